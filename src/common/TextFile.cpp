@@ -1,0 +1,75 @@
+#include "common/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace TextFile {
+
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder("GBK");
+    if (!decoder.isValid())
+        return QString::fromLocal8Bit(bytes);
+    return QString(decoder.decode(bytes));
+}
+
+std::optional<QStringList> readLines(const QString& path)
+{
+    std::optional<QString> text = readText(path);
+    if (!text)
+        return std::nullopt;
+    QString normalised = *text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (normalised.isEmpty())
+        return QStringList();
+    if (normalised.endsWith(QLatin1Char('\n')))
+        normalised.chop(1);
+    return normalised.split(QLatin1Char('\n'));
+}
+
+std::optional<QString> readFirstLine(const QString& path)
+{
+    std::optional<QStringList> lines = readLines(path);
+    if (!lines)
+        return std::nullopt;
+    return lines->isEmpty() ? QString() : lines->first();
+}
+
+bool write(const QString& path, const QString& text, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(folder);
+        return false;
+    }
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLocal8Bit();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> parseWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace TextFile

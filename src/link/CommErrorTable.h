@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Error codes of the serial layer as the operator sees them, and their message texts.
+namespace CommError {
+inline constexpr int None = 0;
+inline constexpr int BadTimeout = 8001;
+inline constexpr int PortMissing = 8002;
+inline constexpr int PortInUse = 8005;
+inline constexpr int BadDevice = 8006;
+inline constexpr int BaudUnsupported = 8007;
+inline constexpr int HardwareUnavailable = 8010;
+inline constexpr int StateNotSet = 8015;
+inline constexpr int PortNotOpen = 8018;
+inline constexpr int ReadError = 8020;
+// Not one of the classic serial-layer codes: the user lacks the rights to open the device
+// node. Linux-specific, with its own advice, because it is the most common first-day problem.
+inline constexpr int AccessDenied = 8100;
+} // namespace CommError
+
+// The message for a code; "%1" in a text is replaced by the device path when one is known.
+QString commErrorText(int code, const QString& devicePath = QString());

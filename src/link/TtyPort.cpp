@@ -1,0 +1,186 @@
+#include "link/TtyPort.h"
+
+#include "link/CommErrorTable.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+speed_t speedFor(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+int openErrorCode(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR: return CommError::PortMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return CommError::AccessDenied;
+    case EBUSY: return CommError::PortInUse;
+    default: return CommError::HardwareUnavailable;
+    }
+}
+
+} // namespace
+
+TtyPort::~TtyPort()
+{
+    close();
+}
+
+int TtyPort::open(const QString& path, int baud)
+{
+    if (m_fd >= 0)
+        return CommError::None;
+    const speed_t speed = speedFor(baud);
+    if (speed == B0)
+        return CommError::BaudUnsupported;
+
+    // O_NONBLOCK so that open() does not hang on a modem line waiting for carrier.
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return openErrorCode(errno);
+
+    // Another captiondesk (or anyone honouring flock) holding the port means it is in use.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return errno == EWOULDBLOCK ? CommError::PortInUse : CommError::HardwareUnavailable;
+    }
+
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) {
+        ::close(fd);
+        return CommError::BadDevice;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) {
+        ::close(fd);
+        return CommError::BaudUnsupported;
+    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        ::close(fd);
+        return CommError::StateNotSet;
+    }
+    // Keep programs that do not use flock from opening the port while we hold it.
+    ::ioctl(fd, TIOCEXCL);
+    // Writes block until the kernel has taken every byte; reads go through poll().
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::tcflush(fd, TCIOFLUSH);
+
+    m_fd = fd;
+    m_input.clear();
+    return CommError::None;
+}
+
+void TtyPort::close()
+{
+    if (m_fd < 0)
+        return;
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+    m_input.clear();
+}
+
+bool TtyPort::write(const QByteArray& bytes)
+{
+    if (m_fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void TtyPort::drain()
+{
+    if (m_fd < 0)
+        return;
+    while (::tcdrain(m_fd) != 0 && errno == EINTR) {
+    }
+}
+
+void TtyPort::collect()
+{
+    if (m_fd < 0)
+        return;
+    int waiting = 0;
+    if (::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting <= 0)
+        return;
+    const qsizetype old = m_input.size();
+    m_input.resize(old + waiting);
+    const ssize_t n = ::read(m_fd, m_input.data() + old, size_t(waiting));
+    m_input.resize(old + (n > 0 ? n : 0));
+}
+
+int TtyPort::inputCount()
+{
+    collect();
+    return int(m_input.size());
+}
+
+void TtyPort::discardInput()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIFLUSH);
+    m_input.clear();
+}
+
+QByteArray TtyPort::takeInput()
+{
+    collect();
+    QByteArray bytes;
+    bytes.swap(m_input);
+    return bytes;
+}
+
+bool TtyPort::waitForInput(int timeoutMs)
+{
+    if (m_fd < 0)
+        return false;
+    pollfd pfd{m_fd, POLLIN, 0};
+    int rc;
+    do {
+        rc = ::poll(&pfd, 1, timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    if (rc > 0 && !(pfd.revents & POLLIN)) {
+        // A hung-up line (an unplugged adapter, a closed pty master) never becomes readable:
+        // sleep out the wait instead of spinning on the error flag.
+        ::poll(nullptr, 0, timeoutMs);
+        return false;
+    }
+    return rc > 0;
+}
