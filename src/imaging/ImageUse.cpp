@@ -1,0 +1,135 @@
+#include "imaging/ImageUse.h"
+
+#include "imaging/WorkCanvas.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using enum ImageUse;
+using enum LimitCheck;
+
+// clang-format off
+constexpr std::array<SizeLimit, 20> kLimits{{
+    {StaticPicture, Width, 864, u"图片的宽度不能大于864像素", {}, MsgIcon::None},
+    {StaticPicture, Height, 560, u"图片的高度不能大于560线", {}, MsgIcon::None},
+    {StaticPicture, Pixels, 464000, u"这张图片太大了，图片的最大像素不能大于464000像素", {}, MsgIcon::None},
+
+    {StaticText, Width, 864, u"单行字符转换成图片后宽度太大，不能大于864像素", {}, MsgIcon::None},
+    {StaticText, Height, 560, u"字符转换成图片后图片的高度不能大于560线", {}, MsgIcon::None},
+    {StaticText, Pixels, 464000, u"字符转换成图片后图片太大了，图片的最大像素不能大于464000像素", {}, MsgIcon::None},
+
+    {SendPicture, Width, 768, u"图片的宽度不能大于768像素", {}, MsgIcon::None},
+    {SendPicture, Height, 480, u"图片的高度不能大于480线", {}, MsgIcon::None},
+    {SendPicture, Pixels, 133120, u"这张图片太大了，图片的最大像素不能大于133120像素", {}, MsgIcon::None},
+
+    {SendText, Width, 768, u"单行字符长度过长，每行转换成图片的后的宽度不能大于768像素", {}, MsgIcon::None},
+    {SendText, Height, 480, u"图片的高度不能大于480线", {}, MsgIcon::None},
+    {SendText, Pixels, 133120,
+     u"字符转换成图片后，尺寸太大了，图片的最大像素不能大于133120像素，请减小行距或减少字符数", {}, MsgIcon::None},
+
+    {LargeMessagePicture, Height, 48, u"选择大号字符时图片的高度不能大于48像素，当前图片高度为", u"像素", MsgIcon::None},
+    {LargeMessagePicture, Pixels, 96256, u"这张图片太大了，图片的最大像素不能大于96256像素", {}, MsgIcon::None},
+    {LargeMessagePicture, Cells, 41, u"大号字不能存入超过41个字符，当前共有", u"字符", MsgIcon::Critical},
+
+    {SmallMessagePicture, Height, 32, u"选择小号字符时图片的高度不能大于32像素，当前图片高度为", u"像素", MsgIcon::None},
+    {SmallMessagePicture, Pixels, 96256, u"这张图片太大了，图片的最大像素不能大于96256像素", {}, MsgIcon::None},
+    {SmallMessagePicture, Cells, 94, u"小号字不能存入超过94个字符，当前共有", u"字符", MsgIcon::Critical},
+
+    {LargeMessageText, Cells, 41, u"大号字不能存入超过41个字符，当前共有", u"字符", MsgIcon::Critical},
+    {SmallMessageText, Cells, 94, u"小号字不能存入超过94个字符，当前共有", u"字符", MsgIcon::Critical},
+}};
+// clang-format on
+
+qint64 measure(LimitCheck check, QSize size, int cellSize)
+{
+    switch (check) {
+    case Width:
+        return size.width();
+    case Height:
+        return size.height();
+    case Pixels:
+        return qint64(size.width()) * size.height();
+    case Cells:
+        return cellSize > 0 ? size.width() / cellSize : 0;
+    }
+    return 0;
+}
+
+bool showFirstExceeded(Prompter& prompter, ImageUse use, QSize size, std::initializer_list<LimitCheck> checks)
+{
+    const SizeLimit* limit = exceededLimit(use, size, checks);
+    if (limit == nullptr)
+        return true;
+    prompter.inform(limitMessage(*limit, size), limit->icon);
+    return false;
+}
+
+} // namespace
+
+std::span<const SizeLimit> sizeLimits()
+{
+    return kLimits;
+}
+
+int cellSizeOf(ImageUse use)
+{
+    switch (use) {
+    case LargeMessagePicture:
+    case LargeMessageText:
+        return 48;
+    case SmallMessagePicture:
+    case SmallMessageText:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+const SizeLimit* exceededLimit(ImageUse use, QSize size, std::initializer_list<LimitCheck> checks)
+{
+    for (const SizeLimit& limit : kLimits) {
+        if (limit.use != use || std::find(checks.begin(), checks.end(), limit.check) == checks.end())
+            continue;
+        if (measure(limit.check, size, cellSizeOf(use)) > limit.limit)
+            return &limit;
+    }
+    return nullptr;
+}
+
+QString limitMessage(const SizeLimit& limit, QSize size)
+{
+    QString text = limit.text.toString();
+    if (!limit.valueSuffix.isEmpty())
+    {
+        text += QString::number(measure(limit.check, size, cellSizeOf(limit.use)));
+        text += limit.valueSuffix;
+    }
+    return text;
+}
+
+bool checkSizeLimits(Prompter& prompter, ImageUse use, QSize size)
+{
+    return showFirstExceeded(prompter, use, size, {Width, Height, Pixels});
+}
+
+bool checkCellLimits(Prompter& prompter, ImageUse use, QSize strip)
+{
+    return showFirstExceeded(prompter, use, strip, {Cells});
+}
+
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use, DotThreshold threshold)
+{
+    if (!checkSizeLimits(prompter, use, canvas.size()))
+        return std::nullopt;
+    const int cellSize = cellSizeOf(use);
+    if (cellSize == 0) {
+        WidenCanvas(canvas, 16);
+        return ExtractDots(canvas, threshold);
+    }
+    WidenCanvas(canvas, cellSize, cellSize);
+    if (!checkCellLimits(prompter, use, canvas.size()))
+        return std::nullopt;
+    return ExtractCells(canvas, cellSize, threshold);
+}

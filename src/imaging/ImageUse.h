@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/Prompter.h"
+#include "imaging/DotMatrix.h"
+
+#include <QSize>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+class WorkCanvas;
+
+// What a dot picture is made for. Each use has its own size limits, its own width unit and packing.
+enum class ImageUse {
+    StaticPicture,       // static panel, "下载图片"
+    StaticText,          // static panel, "下载字符" (text rendered in a desktop font)
+    SendPicture,         // send panel, temporary picture
+    SendText,            // send panel, static text in a desktop font
+    LargeMessagePicture, // graphic short message from a picture, 48-dot cells
+    SmallMessagePicture, // graphic short message from a picture, 32-dot cells
+    LargeMessageText,    // graphic short message from typed text, 48-dot cells
+    SmallMessageText,    // graphic short message from typed text, 32-dot cells
+};
+
+enum class LimitCheck {
+    Width,  // the picture or rendered text as it came, before widening
+    Height, // likewise
+    Pixels, // width x height, likewise
+    Cells,  // cells of the finished strip (width / cell size), after widening
+};
+
+// One row of the size limit table: the use is refused when the measure is above limit. When
+// valueSuffix is not empty, the measured value and the suffix follow the text.
+struct SizeLimit
+{
+    ImageUse use;
+    LimitCheck check;
+    qint64 limit;
+    QStringView text;
+    QStringView valueSuffix;
+    MsgIcon icon;
+};
+
+// All limits of all uses, each use's rows in the order they are checked.
+std::span<const SizeLimit> sizeLimits();
+
+// Cell size of a short message use (48 or 32); 0 for the others.
+int cellSizeOf(ImageUse use);
+
+// The first row of the use that the size breaks among the rows of the given checks, or nullptr.
+const SizeLimit* exceededLimit(ImageUse use, QSize size, std::initializer_list<LimitCheck> checks);
+QString limitMessage(const SizeLimit& limit, QSize size);
+
+// Width, height and pixel limits of the use on a loaded picture (before widening) or on rendered
+// text. Shows the first failing row's message (empty title) and returns false.
+bool checkSizeLimits(Prompter& prompter, ImageUse use, QSize size);
+// Cell count limits of a short message use on the finished strip.
+bool checkCellLimits(Prompter& prompter, ImageUse use, QSize strip);
+
+// The whole path from what is on the canvas to the dots a use sends: its size limits, widening to
+// its unit (16, or the cell size with the cell size as minimum height), the cell limits, then the
+// packing of the use. Nothing after a limit message; the canvas then keeps the picture.
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use, DotThreshold threshold);
