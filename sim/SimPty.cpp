@@ -1,0 +1,318 @@
+#include "sim/SimPty.h"
+
+#include "link/BaudCode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int baudOf(speed_t speed)
+{
+    switch (speed) {
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    default: return B115200;
+    }
+}
+
+QString systemError(const char* step)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+SimPty::SimPty(std::vector<DeviceConfig> devices)
+    : m_line(std::move(devices))
+{
+}
+
+SimPty::~SimPty()
+{
+    stop();
+}
+
+bool SimPty::start(QString* error)
+{
+    auto fail = [&](const char* step) {
+        if (error)
+            *error = systemError(step);
+        closeFd(m_masterFd);
+        closeFd(m_slaveFd);
+        closeFd(m_stopFd);
+        return false;
+    };
+    if (m_thread.joinable()) {
+        if (error)
+            *error = QStringLiteral("already started");
+        return false;
+    }
+    m_masterFd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_masterFd < 0)
+        return fail("posix_openpt");
+    if (::grantpt(m_masterFd) != 0)
+        return fail("grantpt");
+    if (::unlockpt(m_masterFd) != 0)
+        return fail("unlockpt");
+    char name[128];
+    if (::ptsname_r(m_masterFd, name, sizeof name) != 0)
+        return fail("ptsname_r");
+    // Holding the slave open ourselves keeps its settings and spares the master a hang-up each
+    // time the program closes the port; it is also where we read the speed the program chose.
+    m_slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slaveFd < 0)
+        return fail("open slave");
+    termios tio{};
+    if (::tcgetattr(m_slaveFd, &tio) != 0)
+        return fail("tcgetattr");
+    // Raw before anyone opens it: no echo back to us and no CR/LF translation of frame bytes.
+    ::cfmakeraw(&tio);
+    const int code = m_line.deviceCount() > 0 ? m_line.device(0).baudCode : kDefaultBaudCode;
+    const speed_t speed = speedOf(isBaudCode(code) ? kBaudRates[code] : kBaudRates[kDefaultBaudCode]);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(m_slaveFd, TCSANOW, &tio) != 0)
+        return fail("tcsetattr");
+    const int flags = ::fcntl(m_masterFd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_masterFd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail("fcntl");
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (m_stopFd < 0)
+        return fail("eventfd");
+    {
+        std::lock_guard lock(m_mutex);
+        m_slavePath = QString::fromLocal8Bit(name);
+    }
+    m_thread = std::thread(&SimPty::run, this);
+    return true;
+}
+
+void SimPty::stop()
+{
+    if (m_thread.joinable()) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_stopFd, &one, sizeof one);
+        m_thread.join();
+    }
+    closeFd(m_stopFd);
+    closeFd(m_slaveFd);
+    closeFd(m_masterFd);
+}
+
+QString SimPty::slavePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_slavePath;
+}
+
+int SimPty::readLineBaud() const
+{
+    termios tio{};
+    if (::tcgetattr(m_slaveFd, &tio) != 0)
+        return 0;
+    return baudOf(::cfgetospeed(&tio));
+}
+
+void SimPty::run()
+{
+    QByteArray buffer(65536, '\0');
+    for (;;) {
+        int timeout = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_pending.empty())
+                timeout = int(std::clamp<qint64>(m_pending.front().dueMs - nowMs(), 0, INT_MAX));
+        }
+        pollfd fds[2] = {{m_masterFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_masterFd, buffer.data(), size_t(buffer.size()));
+            if (n > 0) {
+                const QByteArray bytes = buffer.left(int(n));
+                const int baud = readLineBaud();
+                QStringList lines;
+                std::function<void(const QString&)> sink;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_received += bytes;
+                    m_lastBaud = baud;
+                    m_line.receive(bytes, baud, nowMs());
+                    lines = m_line.takeLog();
+                    m_log += lines;
+                    for (Transmission& t : m_line.takeTransmissions())
+                        m_pending.push_back(std::move(t));
+                    std::stable_sort(m_pending.begin(), m_pending.end(),
+                                     [](const Transmission& a, const Transmission& b) { return a.dueMs < b.dueMs; });
+                    sink = m_sink;
+                }
+                m_changed.notify_all();
+                if (sink) {
+                    for (const QString& line : lines)
+                        sink(line);
+                }
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // Cannot happen while we hold the slave open; do not spin if it does.
+            pollfd stop{m_stopFd, POLLIN, 0};
+            ::poll(&stop, 1, 10);
+        }
+        sendDue();
+    }
+}
+
+void SimPty::sendDue()
+{
+    std::vector<Transmission> due;
+    {
+        std::lock_guard lock(m_mutex);
+        const qint64 now = nowMs();
+        auto end = std::find_if(m_pending.begin(), m_pending.end(),
+                                [now](const Transmission& t) { return t.dueMs > now; });
+        due.assign(std::make_move_iterator(m_pending.begin()), std::make_move_iterator(end));
+        m_pending.erase(m_pending.begin(), end);
+    }
+    QStringList lines;
+    for (const Transmission& t : due) {
+        // Replies are small; a slave input queue too full to take one means nobody is listening.
+        const ssize_t n = ::write(m_masterFd, t.bytes.constData(), size_t(t.bytes.size()));
+        if (n != t.bytes.size())
+            lines << QStringLiteral("reply lost: the line took %1 of %2 bytes").arg(std::max<ssize_t>(n, 0)).arg(t.bytes.size());
+    }
+    if (lines.isEmpty())
+        return;
+    std::function<void(const QString&)> sink;
+    {
+        std::lock_guard lock(m_mutex);
+        m_log += lines;
+        sink = m_sink;
+    }
+    m_changed.notify_all();
+    if (sink) {
+        for (const QString& line : lines)
+            sink(line);
+    }
+}
+
+void SimPty::setFault(Fault fault, int lateMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setFault(fault, lateMs);
+}
+
+void SimPty::setDeviceFault(int index, Fault fault, int lateMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setDeviceFault(index, fault, lateMs);
+}
+
+void SimPty::setReportGapMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setReportGapMs(ms);
+}
+
+QByteArray SimPty::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+bool SimPty::waitForReceived(int byteCount, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_received.size() >= byteCount; });
+}
+
+QStringList SimPty::log() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+bool SimPty::waitForLog(const QString& fragment, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::any_of(m_log.begin(), m_log.end(), [&](const QString& line) { return line.contains(fragment); });
+    });
+}
+
+void SimPty::setLogSink(std::function<void(const QString&)> sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+std::vector<DeviceState> SimPty::devices() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.devices();
+}
+
+DeviceState SimPty::device(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line.device(index);
+}
+
+int SimPty::lineBaud() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastBaud;
+}
+
+} // namespace sim

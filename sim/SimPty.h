@@ -1,0 +1,74 @@
+#pragma once
+
+#include "sim/DeviceState.h"
+#include "sim/SimLine.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+// Runs a SimLine behind a pseudo-terminal on its own thread. The program opens slavePath() as it
+// would open a serial port; the line speed it sets there decides which devices hear it.
+class SimPty
+{
+public:
+    explicit SimPty(std::vector<DeviceConfig> devices = {DeviceConfig{}});
+    ~SimPty();
+    SimPty(const SimPty&) = delete;
+    SimPty& operator=(const SimPty&) = delete;
+
+    // Opens the master (posix_openpt), puts the slave in raw mode at the first device's speed and
+    // starts the thread. False with a reason when the system refuses a step.
+    bool start(QString* error = nullptr);
+    void stop();
+    QString slavePath() const;
+
+    // All of these may be called from any thread at any time.
+    void setFault(Fault fault, int lateMs = 0);
+    void setDeviceFault(int index, Fault fault, int lateMs = 0);
+    void setReportGapMs(int ms);
+
+    QByteArray received() const;
+    // True once byteCount bytes have arrived and been acted on (state and log are up to date).
+    bool waitForReceived(int byteCount, int timeoutMs) const;
+    QStringList log() const;
+    // True once a log line contains fragment.
+    bool waitForLog(const QString& fragment, int timeoutMs) const;
+    // Called on the simulator's thread for every log line, after the line is in log().
+    void setLogSink(std::function<void(const QString&)> sink);
+
+    std::vector<DeviceState> devices() const;
+    DeviceState device(int index) const;
+    // The line speed the program had set when bytes last arrived; 0 before any.
+    int lineBaud() const;
+
+private:
+    void run();
+    int readLineBaud() const;
+    void sendDue();
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    SimLine m_line;
+    QByteArray m_received;
+    QStringList m_log;
+    std::vector<Transmission> m_pending;
+    std::function<void(const QString&)> m_sink;
+    int m_lastBaud = 0;
+
+    int m_masterFd = -1;
+    int m_slaveFd = -1;
+    int m_stopFd = -1;
+    QString m_slavePath;
+    std::thread m_thread;
+};
+
+} // namespace sim

@@ -1,0 +1,111 @@
+// captiondesk-sim: caption devices on a pseudo-terminal, for trying the program without hardware.
+//   captiondesk-sim [--address N]... [--version V] [--baud CODE] [--silent|--late MS|--corrupt]
+// Prints "pty PATH" first, then one line per frame heard, until SIGINT or SIGTERM.
+
+#include "sim/SimPty.h"
+
+#include "link/BaudCode.h"
+
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+int usage(const char* message)
+{
+    std::fprintf(stderr, "captiondesk-sim: %s\n"
+                         "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
+                         "[--silent|--late MS|--corrupt]\n",
+                 message);
+    return 2;
+}
+
+// Decimal, or hexadecimal with 0x (a version is usually written as 0x21).
+std::optional<int> number(const char* text, int low, int high)
+{
+    bool ok = false;
+    const int value = QString::fromLocal8Bit(text).toInt(&ok, 0);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> addresses;
+    int version = sim::DeviceConfig{}.version;
+    int baudCode = kDefaultBaudCode;
+    sim::Fault fault = sim::Fault::None;
+    int lateMs = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == QLatin1String("--address") && hasValue) {
+            const auto value = number(argv[++i], 0, 254);
+            if (!value)
+                return usage("--address takes 0..254");
+            addresses.push_back(*value);
+        } else if (arg == QLatin1String("--version") && hasValue) {
+            const auto value = number(argv[++i], 0, 255);
+            if (!value)
+                return usage("--version takes 0..255 (0x21 or 33)");
+            version = *value;
+        } else if (arg == QLatin1String("--baud") && hasValue) {
+            const auto value = number(argv[++i], 0, 7);
+            if (!value)
+                return usage("--baud takes a code 0..7 (1200..115200)");
+            baudCode = *value;
+        } else if (arg == QLatin1String("--silent")) {
+            fault = sim::Fault::Silent;
+        } else if (arg == QLatin1String("--late") && hasValue) {
+            const auto value = number(argv[++i], 0, 600000);
+            if (!value)
+                return usage("--late takes milliseconds");
+            fault = sim::Fault::Late;
+            lateMs = *value;
+        } else if (arg == QLatin1String("--corrupt")) {
+            fault = sim::Fault::Corrupt;
+        } else {
+            return usage(qPrintable(QStringLiteral("unknown or incomplete option %1").arg(arg)));
+        }
+    }
+    if (addresses.empty())
+        addresses.push_back(0);
+
+    std::vector<sim::DeviceConfig> devices;
+    for (int address : addresses)
+        devices.push_back(sim::DeviceConfig{quint8(address), quint8(version), baudCode});
+
+    // Block the stopSignals before the simulator's thread exists, so that only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::SimPty pty(devices);
+    pty.setFault(fault, lateMs);
+    pty.setLogSink([](const QString& line) {
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+    QString error;
+    if (!pty.start(&error)) {
+        std::fprintf(stderr, "captiondesk-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("pty %s\n", qPrintable(pty.slavePath()));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    pty.stop();
+    return 0;
+}
