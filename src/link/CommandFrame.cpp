@@ -14,6 +14,14 @@ QByteArray build(quint8 target, CommandClass cls, QByteArrayView parameters)
     return frame;
 }
 
+QByteArray build(quint8 target, CommandClass cls, std::initializer_list<quint8> parameters)
+{
+    QByteArray bytes;
+    for (quint8 b : parameters)
+        bytes.append(char(b));
+    return build(target, cls, bytes);
+}
+
 quint8 xorCheck(QByteArrayView bytes)
 {
     quint8 check = 0;

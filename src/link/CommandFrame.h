@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <initializer_list>
+
 // Every command starts 5A 5B, then the target address (FF = every device) and the command
 // class; the class's parameters follow. Frames carry no length field and no checksum.
 enum class CommandClass : quint8 {
@@ -39,6 +41,7 @@ inline constexpr char kAckFontBlock = char(0x55);
 namespace CommandFrame {
 
 QByteArray build(quint8 target, CommandClass cls, QByteArrayView parameters = {});
+QByteArray build(quint8 target, CommandClass cls, std::initializer_list<quint8> parameters);
 // XOR of every byte in the range, the check byte some data blocks carry.
 quint8 xorCheck(QByteArrayView bytes);
 

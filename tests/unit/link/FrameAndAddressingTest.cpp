@@ -23,8 +23,8 @@ TEST(CommandFrame, StartTargetClassParameters)
               "5a 5b ff 13 00 0c 00");
     EXPECT_EQ(CommandFrame::build(7, CommandClass::DisplaySwitch, QByteArray::fromHex("000C00")).toHex(' '),
               "5a 5b 07 13 00 0c 00");
-    EXPECT_EQ(CommandFrame::build(0xFF, CommandClass::SetBaud, QByteArray::fromHex("7703")).toHex(' '),
-              "5a 5b ff 17 77 03");
+    EXPECT_EQ(CommandFrame::build(0xFF, CommandClass::SetBaud, {0x77, 0x03}).toHex(' '), "5a 5b ff 17 77 03");
+    EXPECT_EQ(CommandFrame::build(0xFF, CommandClass::CaptionToggle, {0x00, 0x00}).toHex(' '), "5a 5b ff ab 00 00");
 }
 
 TEST(CommandFrame, XorCheck)
