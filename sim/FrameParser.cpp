@@ -326,7 +326,7 @@ QString describe(const Frame& f)
             .arg(t.size() - 3)
             .arg(textPreview(t.mid(3)));
     case 0x23:
-        return QStringLiteral("static text, %1 font, spacing %2, offset %3, line %4, attribute %5, %6 bytes %7")
+        return QStringLiteral("static text, %1 font, spacing %2, offset %3, line %4, attribute 0x%5, %6 bytes %7")
             .arg(fontName(f.at(5)))
             .arg(f.at(6))
             .arg(f.at(7))
@@ -360,7 +360,7 @@ QString describe(const Frame& f)
                             : QStringLiteral("set shortcut number %1 as start-up scroll").arg(f.at(4));
     case 0x88:
         if (f.part == FramePart::Command)
-            return QStringLiteral("picture %1x%2 dots at offset %3, line %4, attribute %5, %6 dot bytes")
+            return QStringLiteral("picture %1x%2 dots at offset %3, line %4, attribute 0x%5, %6 dot bytes")
                 .arg(f.at(4) * 8)
                 .arg(f.word(5))
                 .arg(f.at(7))
@@ -368,7 +368,7 @@ QString describe(const Frame& f)
                 .arg(hex2(f.at(10)))
                 .arg(t.size());
         if (f.part == FramePart::StaticParameters)
-            return QStringLiteral("static download %1x%2 dots at %3,%4, attribute %5, %6")
+            return QStringLiteral("static download %1x%2 dots at %3,%4, attribute 0x%5, %6")
                 .arg(f.at(4) * 8)
                 .arg(f.word(5))
                 .arg(f.word(7))
@@ -381,7 +381,7 @@ QString describe(const Frame& f)
                             : QStringLiteral("set stored picture number %1 as start-up, %2 s").arg(f.at(5)).arg(f.word(7));
     case 0x91: return QStringLiteral("font library block %1").arg(f.at(4));
     case 0xA8:
-        return QStringLiteral("store static position %1,%2, attribute %3, %4")
+        return QStringLiteral("store static position %1,%2, attribute 0x%3, %4")
             .arg(f.word(4))
             .arg(f.word(6))
             .arg(hex2(f.at(8)))

@@ -1,0 +1,367 @@
+#include "sim/SimLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using sim::DeviceConfig;
+using sim::Fault;
+using sim::SimLine;
+
+namespace {
+
+constexpr int kFast = 115200;
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+QByteArray allReplies(SimLine& line)
+{
+    QByteArray bytes;
+    for (const auto& t : line.takeTransmissions())
+        bytes += t.bytes;
+    return bytes;
+}
+
+// The caption report of a device that has received nothing: the factory scroll parameters,
+// all display items on, no logo (height 481), static attribute 0x30, no last operation.
+const char* const kFactoryReport = "000000"
+                                   "1A 0190 02 00 08 16 07 08 04 000000 001E 0000 00 00 0000"
+                                   "00 01E1 00 0000 90 00 0000 00 0000 30 00 FFFF 01";
+
+struct AnswerCase
+{
+    const char* name;
+    std::vector<DeviceConfig> devices;
+    const char* frames; // fed in one chunk
+    const char* replies;
+};
+
+std::ostream& operator<<(std::ostream& os, const AnswerCase& c)
+{
+    return os << c.name;
+}
+
+class Answers : public ::testing::TestWithParam<AnswerCase>
+{
+};
+
+TEST_P(Answers, AreTheBytesOfTheReply)
+{
+    SimLine line(GetParam().devices);
+    line.receive(hex(GetParam().frames), kFast, 0);
+    EXPECT_EQ(allReplies(line).toHex(' ').toUpper(), hex(GetParam().replies).toHex(' ').toUpper());
+}
+
+const std::vector<DeviceConfig> kOne{{5, 0x12, 7}};
+const std::vector<DeviceConfig> kTwo{{9, 0x21, 7}, {5, 0x12, 7}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Device, Answers,
+    ::testing::Values(
+        AnswerCase{"addressQueryBroadcast", kOne, "5A5BFF120000", "05"},
+        AnswerCase{"addressQueryEveryDeviceInAddressOrder", kTwo, "5A5BFF120000", "05 09"},
+        AnswerCase{"addressQueryOneAddress", kTwo, "5A5B09120000", "09"},
+        AnswerCase{"addressQueryAbsentAddress", kTwo, "5A5B07120000", ""},
+        AnswerCase{"versionQuery", kOne, "5A5BFF100102", "12"},
+        AnswerCase{"versionQueryTwoDevices", kTwo, "5A5BFF100102", "12 21"},
+        AnswerCase{"captionSwitchOn", kOne, "5A5BFFAB0101", "99"},
+        AnswerCase{"captionSwitchRepeatedByteWrong", kOne, "5A5BFFAB0100", ""},
+        AnswerCase{"baudChangeHasNoReply", kOne, "5A5BFF177707", ""},
+        AnswerCase{"displaySwitchHasNoReply", kOne, "5A5BFF13000C00", ""},
+        AnswerCase{"captionReportFactory", kOne, "5A5B0584FE", kFactoryReport},
+        AnswerCase{"captionReportAfterSmallScrollText", kOne, "5A5BFF220000 010004 C4E3BAC3  5A5B0584FE",
+                   "000401 C4E3BAC3 1A 0190 02 00 08 16 07 08 04 000000 001E 0000 00 00 0000"
+                   "00 01E1 00 0000 90 00 0000 00 0000 30 00 8100 01"},
+        AnswerCase{"captionReportAfterParametersAndSwitches", kOne,
+                   "5A5BFF2000 0502BC030C0A0F05140001 0E10  5A5BFF13000E00  5A5BFF13000800  5A5B0584FE",
+                   "000000 05 02BC 03 0C 0A 0F 03 05 14 000000 0E10 0000 00 00 0000"
+                   "00 01E1 00 0000 90 00 0000 00 0000 30 00 FFFF 00"},
+        AnswerCase{"captionReportAfterStoredMessageAppend", kOne, "5A5BFF8501070000  5A5B0584FE",
+                   "000000 1A 0190 02 00 08 16 07 08 04 000000 001E 0000 00 00 0000"
+                   "00 01E1 00 0000 90 00 0000 00 0000 30 00 8707 01"},
+        AnswerCase{"staticDownloadParameters", kOne, "5A5BFF880E0032000800509002 0000 F6", "99"},
+        AnswerCase{"staticDownloadParametersWrongCheck", kOne, "5A5BFF880E0032000800509002 0000 F7", ""},
+        AnswerCase{"staticDownloadParametersOtherAddress", kOne, "5A5B07880E0032000800509002 0000 F6", ""},
+        AnswerCase{"storePosition", kOne, "5A5BFFA8000800509002CA", "99"},
+        AnswerCase{"storePositionWrongCheck", kOne, "5A5BFFA8000800509002CB", ""},
+        AnswerCase{"nudgeAfterStoredPosition", kOne, "5A5BFFA8000800509002CA 5A5BFFA90101 5A5BFFAA0000",
+                   "99 000909 004F4F"},
+        AnswerCase{"nudgeLeftStopsAtZero", kOne, "5A5BFFA90000", "000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The font block is acknowledged once its 4096 data bytes have arrived.
+TEST(SimLine, FontBlockAcknowledgedAfterItsData)
+{
+    SimLine line({{5, 0x12, 7}});
+    line.receive(hex("5A5BFF9132") + QByteArray(4095, '\x11'), kFast, 0);
+    EXPECT_TRUE(allReplies(line).isEmpty());
+    line.receive(QByteArray(1, '\x22'), kFast, 1);
+    EXPECT_EQ(allReplies(line), hex("55"));
+    const auto state = line.device(0);
+    EXPECT_EQ(state.fontBlocksReceived, 1);
+    EXPECT_EQ(state.fontLibrary.mid(50 * 4096, 4096), QByteArray(4095, '\x11') + QByteArray(1, '\x22'));
+}
+
+TEST(SimLine, CaptionReportBlockFollowsTheHeaderAfterTheGap)
+{
+    SimLine line({{5, 0x12, 7}});
+    line.setReportGapMs(40);
+    line.receive(hex("5A5B0584FE"), kFast, 1000);
+    const auto out = line.takeTransmissions();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].dueMs, 1000);
+    EXPECT_EQ(out[0].bytes, hex("000000"));
+    EXPECT_EQ(out[1].dueMs, 1040);
+    EXPECT_EQ(out[1].bytes.size(), 39);
+}
+
+// Which devices a frame acts on: its address, a queue that names it, or a plain broadcast.
+struct ReachCase
+{
+    const char* name;
+    const char* frame;
+    std::vector<int> displayItems; // of the devices at 3, 45 and 7, after the frame
+};
+
+std::ostream& operator<<(std::ostream& os, const ReachCase& c)
+{
+    return os << c.name;
+}
+
+class Reach : public ::testing::TestWithParam<ReachCase>
+{
+};
+
+TEST_P(Reach, OnlyTheAddressedDevicesAct)
+{
+    SimLine line({{3, 0x21, 7}, {45, 0x21, 7}, {7, 0x21, 7}});
+    line.receive(hex(GetParam().frame), kFast, 0);
+    std::vector<int> items;
+    for (const auto& d : line.devices())
+        items.push_back(d.displayItems);
+    EXPECT_EQ(items, GetParam().displayItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addressing, Reach,
+                         ::testing::Values(ReachCase{"broadcast", "5A5BFF13000C00", {5, 5, 5}},
+                                           ReachCase{"oneAddress", "5A5B0713000C00", {7, 7, 5}},
+                                           ReachCase{"queue", "5A5BFF13000C02 032D", {5, 5, 7}},
+                                           ReachCase{"queueOfOthers", "5A5BFF13000C01 08", {7, 7, 7}},
+                                           ReachCase{"absentAddress", "5A5B0813000C00", {7, 7, 7}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimLine, BroadcastAddressWriteReachesEveryDevice)
+{
+    SimLine line({{1, 0x21, 7}, {2, 0x21, 7}});
+    line.receive(hex("5A5BFF11000C"), kFast, 0);
+    EXPECT_EQ(line.device(0).address, 12);
+    EXPECT_EQ(line.device(1).address, 12);
+    line.receive(hex("5A5BFF120000"), kFast, 1);
+    EXPECT_EQ(allReplies(line), hex("0C0C"));
+}
+
+TEST(SimLine, AddressWriteToOneAddressChangesOnlyThatDevice)
+{
+    SimLine line({{1, 0x21, 7}, {2, 0x21, 7}});
+    line.receive(hex("5A5B0211000C"), kFast, 0);
+    EXPECT_EQ(line.device(0).address, 1);
+    EXPECT_EQ(line.device(1).address, 12);
+}
+
+TEST(SimLine, StateOfTheSimpleCommands)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF190000"    // caption off
+                     "5A5BFF150500"    // restart
+                     "5A5BFF150600"    // erase start-up display
+                     "5A5BFF2400001E00" // auto close 30 s, static layer
+                     "5A5BFF890104000000"), // stored picture 4 as start-up
+                 kFast, 0);
+    auto s = line.device(0);
+    EXPECT_FALSE(s.captionOn);
+    EXPECT_EQ(s.restarts, 1);
+    EXPECT_EQ(s.startupErasures, 1);
+    EXPECT_EQ(s.autoCloseSeconds, 30);
+    EXPECT_EQ(s.autoCloseLayer, 0);
+    EXPECT_EQ(s.bootPicture, 4);
+    line.receive(hex("5A5BFFAB0101"), kFast, 1);
+    EXPECT_TRUE(line.device(0).captionOn);
+}
+
+TEST(SimLine, ScrollTextRefreshAndAppend)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF220000 000002 A3C1"), kFast, 0);
+    line.receive(hex("5A5BFF220001 200002 A3C2"), kFast, 1);
+    const auto s = line.device(0);
+    EXPECT_EQ(s.scrollText, hex("A3C2A3C1")); // appended text goes ahead
+    EXPECT_EQ(s.bootScrollText, hex("A3C2A3C1"));
+    EXPECT_EQ(s.lastScrollOperation, 0x8200);
+}
+
+TEST(SimLine, StaticDownloadInTwoParts)
+{
+    SimLine line({{5, 0x21, 7}});
+    // 16 x 1 dots at 8,80, attribute 0x90; the data block is two dot bytes and their XOR.
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+    EXPECT_EQ(allReplies(line), hex("99"));
+    line.receive(hex("8118"), kFast, 3);
+    line.receive(hex("99"), kFast, 4);
+    EXPECT_EQ(allReplies(line), hex("99"));
+    const auto s = line.device(0);
+    EXPECT_EQ(s.staticPicture.dots, hex("8118"));
+    EXPECT_EQ(s.staticPicture.bytesPerRow, 2);
+    EXPECT_EQ(s.staticPicture.height, 1);
+    EXPECT_EQ(s.staticPicture.x, 8);
+    EXPECT_EQ(s.staticPicture.y, 80);
+    EXPECT_EQ(s.staticPicture.attribute, 0x90);
+    EXPECT_EQ(s.currentStatic, 1);
+}
+
+TEST(SimLine, StaticDownloadDataWithWrongCheckIsNotAcknowledged)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+    allReplies(line);
+    line.receive(hex("811898"), kFast, 3);
+    EXPECT_TRUE(allReplies(line).isEmpty());
+    EXPECT_TRUE(line.device(0).staticPicture.dots.isEmpty());
+}
+
+// Without an acknowledge the program sends no data block: what comes next is a new command.
+TEST(SimLine, NoDataBlockAwaitedWithoutAnAcknowledge)
+{
+    for (Fault fault : {Fault::Silent, Fault::Corrupt}) {
+        SimLine line({{5, 0x21, 7}});
+        line.setFault(fault);
+        line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+        line.receive(hex("5A5BFF190000"), kFast, 2);
+        EXPECT_FALSE(line.device(0).captionOn);
+    }
+}
+
+TEST(SimLine, LateAcknowledgeBeyondTheProgramsWaitLetsTheNextCommandThrough)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.setFault(Fault::Late, 2000);
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+    line.receive(hex("5A5BFF190000"), kFast, 1600);
+    EXPECT_FALSE(line.device(0).captionOn);
+}
+
+TEST(SimLine, BaudMismatchIsIgnored)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF120000"), 9600, 0);
+    EXPECT_TRUE(allReplies(line).isEmpty());
+    EXPECT_EQ(line.takeLog(), QStringList{QStringLiteral("bytes at 9600 baud ignored: device listens at 115200")});
+}
+
+TEST(SimLine, BaudChangeMovesTheDeviceToItsNewRate)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF177703"), kFast, 0);
+    EXPECT_EQ(line.device(0).baudCode, 3);
+    line.receive(hex("5A5BFF120000"), kFast, 1);
+    EXPECT_TRUE(allReplies(line).isEmpty());
+    line.receive(hex("5A5BFF120000"), 9600, 2);
+    EXPECT_EQ(allReplies(line), hex("05"));
+}
+
+TEST(SimLine, ForeignSpeedSpoilsAFrameInProgress)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF12"), kFast, 0);
+    line.receive(hex("0000"), 9600, 1);
+    line.receive(hex("0000"), kFast, 2);
+    EXPECT_TRUE(allReplies(line).isEmpty());
+}
+
+TEST(SimLine, DevicesAtAnotherRateDoNotHearTheFrame)
+{
+    SimLine line({{1, 0x21, 7}, {2, 0x21, 3}});
+    line.receive(hex("5A5BFF120000"), kFast, 0);
+    EXPECT_EQ(allReplies(line), hex("01"));
+    const QStringList log = line.takeLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("  device 2 listens at 9600 baud: frame not heard")));
+}
+
+struct FaultCase
+{
+    const char* name;
+    Fault fault;
+    int lateMs;
+    const char* frame;
+    const char* replies;
+    qint64 firstDueMs;
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c)
+{
+    return os << c.name;
+}
+
+class Faults : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(Faults, ChangeTheReplyButNotTheState)
+{
+    const FaultCase& c = GetParam();
+    SimLine line({{5, 0x21, 7}});
+    line.setFault(c.fault, c.lateMs);
+    line.receive(hex(c.frame), kFast, 100);
+    const auto out = line.takeTransmissions();
+    QByteArray bytes;
+    for (const auto& t : out)
+        bytes += t.bytes;
+    EXPECT_EQ(bytes, hex(c.replies));
+    if (!out.empty()) {
+        EXPECT_EQ(out.front().dueMs, c.firstDueMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reply, Faults,
+    ::testing::Values(FaultCase{"none", Fault::None, 0, "5A5BFFAB0000", "99", 100},
+                      FaultCase{"silent", Fault::Silent, 0, "5A5BFFAB0000", "", 0},
+                      FaultCase{"late", Fault::Late, 300, "5A5BFFAB0000", "99", 400},
+                      FaultCase{"corruptAck", Fault::Corrupt, 0, "5A5BFFAB0000", "66", 100},
+                      FaultCase{"corruptAddress", Fault::Corrupt, 0, "5A5BFF120000", "FA", 100},
+                      // 00 01 01 inverted: FF FE FE, whose check byte no longer matches FF XOR FE.
+                      FaultCase{"corruptNudge", Fault::Corrupt, 0, "5A5BFFA90101", "FFFEFE", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimLine, SilentDeviceStillActs)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.setFault(Fault::Silent);
+    line.receive(hex("5A5BFFAB0000"), kFast, 0);
+    EXPECT_FALSE(line.device(0).captionOn);
+    EXPECT_TRUE(line.takeLog().contains(QStringLiteral("  device 5 is silent: 99 not sent")));
+}
+
+TEST(SimLine, FaultOfOneDeviceOnly)
+{
+    SimLine line({{1, 0x21, 7}, {2, 0x21, 7}});
+    line.setDeviceFault(0, Fault::Corrupt);
+    line.receive(hex("5A5BFF120000"), kFast, 0);
+    EXPECT_EQ(allReplies(line), hex("FE02"));
+    line.setDeviceFault(0, Fault::None);
+    line.receive(hex("5A5BFF120000"), kFast, 1);
+    EXPECT_EQ(allReplies(line), hex("0102"));
+}
+
+TEST(SimLine, LogOfAFrameAndItsReply)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("00 5A5BFF120000"), kFast, 0);
+    EXPECT_EQ(line.takeLog(), (QStringList{QStringLiteral("garbage skipped (1 bytes): 00"),
+                                           QStringLiteral("to FF  0x12 address query"),
+                                           QStringLiteral("  reply from device 5: 05")}));
+}
+
+} // namespace
