@@ -158,12 +158,16 @@ RenderResult RenderMessageText(WorkCanvas& canvas, const QStringList& lines, con
     if (!prepareCanvas(canvas, width, style.cellSize))
         return {TextTooLargeMessage.toString()};
 
-    // Each line break goes back to the left edge, one line height of the font lower.
+    // Each line break goes back to the left edge, one line height lower. The line height is the
+    // font's em height, the character height itself: n lines of height C div n then share the strip as
+    // the devices expect. Classic Chinese screen fonts are one em high anyway; the CJK fonts usually
+    // installed on Linux declare 1.25 to 1.45 em, which would push the second of two lines half out of
+    // the strip.
     QPainter painter(canvas.paintDevice());
     painter.setFont(font);
     painter.setPen(Qt::black);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qint64 top = style.shift + qint64(metrics.lineSpacing()) * i;
+        const qint64 top = style.shift + characterHeight * i;
         painter.drawText(QPointF(0, double(top + metrics.ascent())), text[i]);
     }
     painter.end();
