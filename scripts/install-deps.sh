@@ -7,7 +7,6 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-zenhei
-  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds captiondesk and starts it. Without --port it starts with a simulated device on COM1.
+#   ./scripts/run.sh                              # simulated device on COM1
+#   ./scripts/run.sh --port COM1=/dev/ttyUSB0     # a real device
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BENCH_FLAG=-DBENCH=OFF
+./scripts/build.sh -DTESTS=OFF $BENCH_FLAG >/dev/null
+args=("$@")
+if [[ " ${args[*]-} " != *" --port "* && " ${args[*]-} " != *" --port="* ]]; then
+  args=(--simulate "${args[@]}")
+fi
+exec ./build/app/captiondesk "${args[@]}"
