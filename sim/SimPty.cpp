@@ -19,10 +19,11 @@ namespace sim {
 
 namespace {
 
-qint64 nowMs()
+using Clock = std::chrono::steady_clock;
+
+qint64 msOf(Clock::time_point t)
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 int baudOf(speed_t speed)
@@ -166,14 +167,20 @@ void SimPty::run()
 {
     QByteArray buffer(65536, '\0');
     for (;;) {
-        int timeout = -1;
+        timespec timeout{};
+        bool timed = false;
         {
             std::lock_guard lock(m_mutex);
-            if (!m_pending.empty())
-                timeout = int(std::clamp<qint64>(m_pending.front().dueMs - nowMs(), 0, INT_MAX));
+            if (!m_pending.empty()) {
+                const auto wait = std::max(Clock::duration::zero(), m_pending.front().due - Clock::now());
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+                timeout.tv_sec = time_t(ns / 1000000000);
+                timeout.tv_nsec = long(ns % 1000000000);
+                timed = true;
+            }
         }
         pollfd fds[2] = {{m_masterFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
+        const int ready = ::ppoll(fds, 2, timed ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
@@ -189,13 +196,16 @@ void SimPty::run()
                     std::lock_guard lock(m_mutex);
                     m_received += bytes;
                     m_lastBaud = baud;
-                    m_line.receive(bytes, baud, nowMs());
+                    const Clock::time_point arrived = Clock::now();
+                    const qint64 arrivedMs = msOf(arrived);
+                    m_line.receive(bytes, baud, arrivedMs);
                     lines = m_line.takeLog();
                     m_log += lines;
                     for (Transmission& t : m_line.takeTransmissions())
-                        m_pending.push_back(std::move(t));
+                        m_pending.push_back(
+                            {arrived + std::chrono::milliseconds(t.dueMs - arrivedMs) + m_answerDelay, std::move(t.bytes)});
                     std::stable_sort(m_pending.begin(), m_pending.end(),
-                                     [](const Transmission& a, const Transmission& b) { return a.dueMs < b.dueMs; });
+                                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
                     sink = m_sink;
                 }
                 m_changed.notify_all();
@@ -215,17 +225,16 @@ void SimPty::run()
 
 void SimPty::sendDue()
 {
-    std::vector<Transmission> due;
+    std::vector<Pending> due;
     {
         std::lock_guard lock(m_mutex);
-        const qint64 now = nowMs();
-        auto end = std::find_if(m_pending.begin(), m_pending.end(),
-                                [now](const Transmission& t) { return t.dueMs > now; });
+        const Clock::time_point now = Clock::now();
+        auto end = std::find_if(m_pending.begin(), m_pending.end(), [now](const Pending& p) { return p.due > now; });
         due.assign(std::make_move_iterator(m_pending.begin()), std::make_move_iterator(end));
         m_pending.erase(m_pending.begin(), end);
     }
     QStringList lines;
-    for (const Transmission& t : due) {
+    for (const Pending& t : due) {
         // Replies are small; a slave input queue too full to take one means nobody is listening.
         const ssize_t n = ::write(m_masterFd, t.bytes.constData(), size_t(t.bytes.size()));
         if (n != t.bytes.size())
@@ -256,6 +265,12 @@ void SimPty::setDeviceFault(int index, Fault fault, int lateMs)
 {
     std::lock_guard lock(m_mutex);
     m_line.setDeviceFault(index, fault, lateMs);
+}
+
+void SimPty::setAnswerDelayUs(int us)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerDelay = std::chrono::microseconds(std::max(0, us));
 }
 
 void SimPty::setReportGapMs(int ms)

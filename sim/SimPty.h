@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -35,6 +36,10 @@ public:
     void setFault(Fault fault, int lateMs = 0);
     void setDeviceFault(int index, Fault fault, int lateMs = 0);
     void setReportGapMs(int ms);
+    // Time a device takes before any answer starts (default 500 us, about the time a short frame
+    // needs on the wire at 115200 baud). The program empties its input just after each write and
+    // before it waits; an answer faster than that gap would be thrown away with the old input.
+    void setAnswerDelayUs(int us);
 
     QByteArray received() const;
     // True once byteCount bytes have arrived and been acted on (state and log are up to date).
@@ -60,7 +65,13 @@ private:
     SimLine m_line;
     QByteArray m_received;
     QStringList m_log;
-    std::vector<Transmission> m_pending;
+    struct Pending
+    {
+        std::chrono::steady_clock::time_point due;
+        QByteArray bytes;
+    };
+    std::vector<Pending> m_pending;
+    std::chrono::microseconds m_answerDelay{500};
     std::function<void(const QString&)> m_sink;
     int m_lastBaud = 0;
 

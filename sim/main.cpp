@@ -1,5 +1,6 @@
 // captiondesk-sim: caption devices on a pseudo-terminal, for trying the program without hardware.
 //   captiondesk-sim [--address N]... [--version V] [--baud CODE] [--silent|--late MS|--corrupt]
+//                   [--answer-delay US]
 // Prints "pty PATH" first, then one line per frame heard, until SIGINT or SIGTERM.
 
 #include "sim/SimPty.h"
@@ -18,7 +19,7 @@ int usage(const char* message)
 {
     std::fprintf(stderr, "captiondesk-sim: %s\n"
                          "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
-                         "[--silent|--late MS|--corrupt]\n",
+                         "[--silent|--late MS|--corrupt] [--answer-delay US]\n",
                  message);
     return 2;
 }
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     int baudCode = kDefaultBaudCode;
     sim::Fault fault = sim::Fault::None;
     int lateMs = 0;
+    std::optional<int> answerDelayUs;
 
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -69,6 +71,10 @@ int main(int argc, char** argv)
                 return usage("--late takes milliseconds");
             fault = sim::Fault::Late;
             lateMs = *value;
+        } else if (arg == QLatin1String("--answer-delay") && hasValue) {
+            answerDelayUs = number(argv[++i], 0, 1000000);
+            if (!answerDelayUs)
+                return usage("--answer-delay takes microseconds");
         } else if (arg == QLatin1String("--corrupt")) {
             fault = sim::Fault::Corrupt;
         } else {
@@ -91,6 +97,8 @@ int main(int argc, char** argv)
 
     sim::SimPty pty(devices);
     pty.setFault(fault, lateMs);
+    if (answerDelayUs)
+        pty.setAnswerDelayUs(*answerDelayUs);
     pty.setLogSink([](const QString& line) {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
