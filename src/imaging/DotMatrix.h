@@ -10,7 +10,8 @@ class WorkCanvas;
 
 // How the dots travel to a device. In both, bit 1 is a dot, the leftmost of a byte's eight dots is
 // the most significant bit, and one running byte counter covers the whole matrix.
-enum class DotLayout {
+enum class DotLayout
+{
     // Static pictures and static text: rows from the top down, each row left to right; the width is
     // a multiple of 16, so every row is a whole, even number of bytes.
     RowPacking,

@@ -101,8 +101,7 @@ const SizeLimit* exceededLimit(ImageUse use, QSize size, std::initializer_list<L
 QString limitMessage(const SizeLimit& limit, QSize size)
 {
     QString text = limit.text.toString();
-    if (!limit.valueSuffix.isEmpty())
-    {
+    if (!limit.valueSuffix.isEmpty()) {
         text += QString::number(measure(limit.check, size, cellSizeOf(limit.use)));
         text += limit.valueSuffix;
     }
@@ -119,7 +118,8 @@ bool checkCellLimits(Prompter& prompter, ImageUse use, QSize strip)
     return showFirstExceeded(prompter, use, strip, {Cells});
 }
 
-std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use, DotThreshold threshold)
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use,
+                                     DotThreshold threshold)
 {
     if (!checkSizeLimits(prompter, use, canvas.size()))
         return std::nullopt;

@@ -12,7 +12,8 @@
 class WorkCanvas;
 
 // What a dot picture is made for. Each use has its own size limits, its own width unit and packing.
-enum class ImageUse {
+enum class ImageUse
+{
     StaticPicture,       // static panel, "下载图片"
     StaticText,          // static panel, "下载字符" (text rendered in a desktop font)
     SendPicture,         // send panel, temporary picture
@@ -23,7 +24,8 @@ enum class ImageUse {
     SmallMessageText,    // graphic short message from typed text, 32-dot cells
 };
 
-enum class LimitCheck {
+enum class LimitCheck
+{
     Width,  // the picture or rendered text as it came, before widening
     Height, // likewise
     Pixels, // width x height, likewise
@@ -61,4 +63,5 @@ bool checkCellLimits(Prompter& prompter, ImageUse use, QSize strip);
 // The whole path from what is on the canvas to the dots a use sends: its size limits, widening to
 // its unit (16, or the cell size with the cell size as minimum height), the cell limits, then the
 // packing of the use. Nothing after a limit message; the canvas then keeps the picture.
-std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use, DotThreshold threshold);
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use,
+                                     DotThreshold threshold);

@@ -187,7 +187,8 @@ QString TransposeVertical(const QStringList& lines)
     QStringEncoder codePage936("GBK");
     for (size_t i = 0; i < columns.size(); ++i) {
         std::u32string& chars = columns[i];
-        const bool doubleByte = size_t(QByteArray(codePage936.encode(lines[qsizetype(i)])).size()) > chars.size();
+        const bool doubleByte =
+            size_t(QByteArray(codePage936.encode(lines[qsizetype(i)])).size()) > chars.size();
         chars.resize(longest, U' ');
         if (!doubleByte)
             continue;

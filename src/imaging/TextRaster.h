@@ -39,7 +39,8 @@ struct MessageTextStyle
 inline constexpr QStringView TextSizeMessage = u"字符点阵必须大于0";
 inline constexpr QStringView MessageHeightMessage =
     u"字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为"; // the height and "像素" follow
-inline constexpr QStringView TextTooLargeMessage = u"字符太多或字符点阵太大，无法转换成图片，请减少字符数或减小字符点阵";
+inline constexpr QStringView TextTooLargeMessage =
+    u"字符太多或字符点阵太大，无法转换成图片，请减少字符数或减小字符点阵";
 
 struct RenderResult
 {

@@ -106,7 +106,8 @@ TEST(RowPacking, BitsRunLeftToRightAndRowsTopDown)
     EXPECT_EQ(ExtractDots(canvasWith({16, 1}, {{0, 0}}), DotThreshold())->bytes, bytes({0x80, 0x00}));
 
     // 32 x 2: row 0 has x = 7, 8 and 31; row 1 has x = 0 and 17.
-    const auto matrix = ExtractDots(canvasWith({32, 2}, {{7, 0}, {8, 0}, {31, 0}, {0, 1}, {17, 1}}), DotThreshold());
+    const auto matrix =
+        ExtractDots(canvasWith({32, 2}, {{7, 0}, {8, 0}, {31, 0}, {0, 1}, {17, 1}}), DotThreshold());
     ASSERT_TRUE(matrix);
     EXPECT_EQ(matrix->width, 32);
     EXPECT_EQ(matrix->height, 2);
@@ -192,13 +193,11 @@ TEST_P(WidenTest, AddsWhiteRightAndBelowAndKeepsThePicture)
         EXPECT_EQ(canvas.colourValue(0, y), 0xFFFFFF) << "row " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WidenTest,
-                         ::testing::Values(WidenCase{{100, 50}, 16, 0, {112, 50}},
-                                           WidenCase{{1, 1}, 16, 0, {16, 1}},
-                                           WidenCase{{112, 3}, 16, 0, {112, 3}},
-                                           WidenCase{{100, 40}, 48, 48, {144, 48}},
-                                           WidenCase{{96, 48}, 48, 48, {96, 48}},
-                                           WidenCase{{100, 20}, 32, 32, {128, 32}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidenTest,
+    ::testing::Values(WidenCase{{100, 50}, 16, 0, {112, 50}}, WidenCase{{1, 1}, 16, 0, {16, 1}},
+                      WidenCase{{112, 3}, 16, 0, {112, 3}}, WidenCase{{100, 40}, 48, 48, {144, 48}},
+                      WidenCase{{96, 48}, 48, 48, {96, 48}}, WidenCase{{100, 20}, 32, 32, {128, 32}}));
 
 struct TrimCase
 {
@@ -239,6 +238,45 @@ TEST(TrimToInk, BlankCanvasBecomesOneUnitWide)
     TrimToInk(canvas, 16);
     EXPECT_EQ(canvas.size(), QSize(16, 10));
     EXPECT_EQ(canvas.colourValue(15, 9), 0xFFFFFF);
+}
+
+} // namespace
+
+#include "imaging/DotPacker.h"
+
+namespace {
+
+// Every packer variant this machine can run gives the same hand-checked bytes: a 24 x 2 rectangle
+// taken at x = 8 out of a 40-pixel-wide picture, so both the left offset and the row stride count.
+TEST(DotPacker, EveryVariantPacksTheSameBits)
+{
+    QImage image(40, 2, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setPixel(7, 0, qRgb(0, 0, 0));           // left of the rectangle: ignored
+    image.setPixel(8, 0, qRgb(0, 0, 0));           // bit 7 of byte 0
+    image.setPixel(10, 0, qRgb(255, 255, 206));    // 0xCEFFFF, a dot: bit 5 of byte 0
+    image.setPixel(11, 0, qRgb(255, 255, 207));    // 0xCFFFFF, not a dot
+    image.setPixel(15, 0, qRgb(0, 0, 0));          // bit 0 of byte 0
+    image.setPixel(23, 0, qRgba(255, 0, 0, 0));    // red, whatever its alpha: bit 0 of byte 1
+    image.setPixel(24, 1, qRgb(0x80, 0x80, 0x80)); // grey: bit 7 of byte 5
+    image.setPixel(31, 1, qRgb(0, 0, 0));          // bit 0 of byte 5
+    image.setPixel(32, 1, qRgb(0, 0, 0));          // right of the rectangle: ignored
+
+    const PixelRect rect{image.constBits(), image.bytesPerLine(), 8, 24, 2};
+    const QByteArray expected = QByteArray::fromHex("a10100"
+                                                    "000081");
+
+    std::vector<std::pair<const char*, PackDots>> packers{{"portable", &packDotsPortable}};
+#if defined(CD_HAVE_AVX2_PACKER)
+    if (avx2Supported())
+        packers.emplace_back("avx2", &packDotsAvx2);
+#endif
+    packers.emplace_back("chosen", dotPacker());
+    for (const auto& [name, pack] : packers) {
+        QByteArray out(6, '\x55');
+        pack(rect, DotThreshold().value(), out.data());
+        EXPECT_EQ(out.toHex(), expected.toHex()) << name;
+    }
 }
 
 } // namespace

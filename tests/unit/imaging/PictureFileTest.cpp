@@ -1,5 +1,5 @@
-#include "imaging/DotMatrix.h"
 #include "imaging/PictureFile.h"
+#include "imaging/DotMatrix.h"
 #include "imaging/WorkCanvas.h"
 
 #include "RecordingPrompter.h"
@@ -81,19 +81,22 @@ TEST_P(PictureFormatTest, LoadsAtNaturalSizeAndGivesItsDots)
     const auto matrix = ExtractDots(m_canvas, DotThreshold());
     ASSERT_TRUE(matrix);
     // Rows 0-3: 0xFF 0x00; rows 4-7 white except the red pixel, a dot, at the end of row 7.
-    const QByteArray expected = QByteArray::fromHex("ff00ff00ff00ff00000000000000" "0001");
+    const QByteArray expected = QByteArray::fromHex("ff00ff00ff00ff00000000000000"
+                                                    "0001");
     EXPECT_EQ(matrix->bytes.toHex(), expected.toHex());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureFormatTest,
-                         ::testing::Values(FormatCase{"picture.bmp", "bmp"}, FormatCase{"picture.jpg", "jpeg"},
+                         ::testing::Values(FormatCase{"picture.bmp", "bmp"},
+                                           FormatCase{"picture.jpg", "jpeg"},
                                            FormatCase{"picture.ico", "ico"}, FormatCase{"picture.png", "png"},
                                            // Judged by content, not by name.
                                            FormatCase{"really-a-png.bmp", "png"},
                                            FormatCase{"picture.jpeg", "jpeg"}),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
 
@@ -120,7 +123,8 @@ TEST_F(PictureFileTest, DialogStartsInTheGivenFolderWithOneFilterEntry)
     EXPECT_FALSE(load(QString()));
     ASSERT_EQ(m_prompter.dialogs.size(), 1);
     EXPECT_EQ(m_prompter.dialogs[0].startDir, m_dir.path());
-    EXPECT_EQ(m_prompter.dialogs[0].filter, QStringLiteral("All files (*.bmp;*.gif;*.jpg;*.ico;*.jpeg;*.png)"));
+    EXPECT_EQ(m_prompter.dialogs[0].filter,
+              QStringLiteral("All files (*.bmp;*.gif;*.jpg;*.ico;*.jpeg;*.png)"));
 }
 
 TEST_F(PictureFileTest, CancelEndsSilentlyAndKeepsTheCanvas)
@@ -163,9 +167,11 @@ TEST_F(PictureFileTest, FilesThatAreNoPictureEndWithAMessage)
         m_prompter.messages.clear();
         EXPECT_FALSE(load(writeBytes(c.name, c.bytes)));
         ASSERT_EQ(m_prompter.messages.size(), 1);
-        EXPECT_EQ(m_prompter.messages[0].text,
-                  QStringLiteral("无法读取这个图片文件，文件可能已损坏、太大，或不是BMP、GIF、JPEG、ICO、PNG格式的图片：") +
-                      c.name);
+        EXPECT_EQ(
+            m_prompter.messages[0].text,
+            QStringLiteral(
+                "无法读取这个图片文件，文件可能已损坏、太大，或不是BMP、GIF、JPEG、ICO、PNG格式的图片：") +
+                c.name);
         EXPECT_EQ(m_prompter.messages[0].icon, MsgIcon::Critical);
         EXPECT_TRUE(m_canvas.isEmpty());
     }

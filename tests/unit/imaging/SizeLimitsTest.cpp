@@ -47,58 +47,68 @@ const QString kStaticPixels = QStringLiteral("这张图片太大了，图片的�
 const QString kSendHeight = QStringLiteral("图片的高度不能大于480线");
 const QString kMessagePixels = QStringLiteral("这张图片太大了，图片的最大像素不能大于96256像素");
 
-INSTANTIATE_TEST_SUITE_P(
-    StaticPicture, SizeLimitTest,
-    ::testing::Values(LimitCase{ImageUse::StaticPicture, {864, 537}, {}},
-                      LimitCase{ImageUse::StaticPicture, {864, 538}, kStaticPixels},
-                      LimitCase{ImageUse::StaticPicture, {865, 10}, kStaticWidth},
-                      LimitCase{ImageUse::StaticPicture, {828, 560}, {}},
-                      LimitCase{ImageUse::StaticPicture, {10, 561}, kStaticHeight},
-                      // Width is checked before height, height before the pixel count.
-                      LimitCase{ImageUse::StaticPicture, {865, 561}, kStaticWidth},
-                      LimitCase{ImageUse::StaticPicture, {864, 561}, kStaticHeight}));
+INSTANTIATE_TEST_SUITE_P(StaticPicture, SizeLimitTest,
+                         ::testing::Values(LimitCase{ImageUse::StaticPicture, {864, 537}, {}},
+                                           LimitCase{ImageUse::StaticPicture, {864, 538}, kStaticPixels},
+                                           LimitCase{ImageUse::StaticPicture, {865, 10}, kStaticWidth},
+                                           LimitCase{ImageUse::StaticPicture, {828, 560}, {}},
+                                           LimitCase{ImageUse::StaticPicture, {10, 561}, kStaticHeight},
+                                           // Width is checked before height, height before the pixel count.
+                                           LimitCase{ImageUse::StaticPicture, {865, 561}, kStaticWidth},
+                                           LimitCase{ImageUse::StaticPicture, {864, 561}, kStaticHeight}));
 
 INSTANTIATE_TEST_SUITE_P(
     StaticText, SizeLimitTest,
-    ::testing::Values(LimitCase{ImageUse::StaticText, {864, 537}, {}},
-                      LimitCase{ImageUse::StaticText, {880, 16}, QStringLiteral("单行字符转换成图片后宽度太大，不能大于864像素")},
-                      LimitCase{ImageUse::StaticText, {16, 561}, QStringLiteral("字符转换成图片后图片的高度不能大于560线")},
-                      LimitCase{ImageUse::StaticText, {864, 538},
-                                QStringLiteral("字符转换成图片后图片太大了，图片的最大像素不能大于464000像素")}));
+    ::testing::Values(
+        LimitCase{ImageUse::StaticText, {864, 537}, {}},
+        LimitCase{
+            ImageUse::StaticText, {880, 16}, QStringLiteral("单行字符转换成图片后宽度太大，不能大于864像素")},
+        LimitCase{ImageUse::StaticText, {16, 561}, QStringLiteral("字符转换成图片后图片的高度不能大于560线")},
+        LimitCase{ImageUse::StaticText,
+                  {864, 538},
+                  QStringLiteral("字符转换成图片后图片太大了，图片的最大像素不能大于464000像素")}));
 
 INSTANTIATE_TEST_SUITE_P(
     SendPanel, SizeLimitTest,
     ::testing::Values(LimitCase{ImageUse::SendPicture, {768, 173}, {}},
-                      LimitCase{ImageUse::SendPicture, {768, 174},
+                      LimitCase{ImageUse::SendPicture,
+                                {768, 174},
                                 QStringLiteral("这张图片太大了，图片的最大像素不能大于133120像素")},
                       LimitCase{ImageUse::SendPicture, {769, 1}, QStringLiteral("图片的宽度不能大于768像素")},
                       LimitCase{ImageUse::SendPicture, {100, 481}, kSendHeight},
                       LimitCase{ImageUse::SendPicture, {277, 480}, {}},
                       LimitCase{ImageUse::SendText, {768, 173}, {}},
-                      LimitCase{ImageUse::SendText, {784, 48},
+                      LimitCase{ImageUse::SendText,
+                                {784, 48},
                                 QStringLiteral("单行字符长度过长，每行转换成图片的后的宽度不能大于768像素")},
                       LimitCase{ImageUse::SendText, {16, 481}, kSendHeight},
-                      LimitCase{ImageUse::SendText, {768, 174},
-                                QStringLiteral("字符转换成图片后，尺寸太大了，图片的最大像素不能大于133120像素，"
-                                               "请减小行距或减少字符数")}));
+                      LimitCase{
+                          ImageUse::SendText,
+                          {768, 174},
+                          QStringLiteral("字符转换成图片后，尺寸太大了，图片的最大像素不能大于133120像素，"
+                                         "请减小行距或减少字符数")}));
 
 INSTANTIATE_TEST_SUITE_P(
     MessagePicture, SizeLimitTest,
-    ::testing::Values(LimitCase{ImageUse::LargeMessagePicture, {100, 48}, {}},
-                      LimitCase{ImageUse::LargeMessagePicture, {100, 40}, {}},
-                      LimitCase{ImageUse::LargeMessagePicture, {10, 49},
-                                QStringLiteral("选择大号字符时图片的高度不能大于48像素，当前图片高度为49像素")},
-                      LimitCase{ImageUse::LargeMessagePicture, {10, 60},
-                                QStringLiteral("选择大号字符时图片的高度不能大于48像素，当前图片高度为60像素")},
-                      LimitCase{ImageUse::LargeMessagePicture, {2005, 48}, {}},
-                      LimitCase{ImageUse::LargeMessagePicture, {2006, 48}, kMessagePixels},
-                      LimitCase{ImageUse::SmallMessagePicture, {3008, 32}, {}},
-                      LimitCase{ImageUse::SmallMessagePicture, {3009, 32}, kMessagePixels},
-                      LimitCase{ImageUse::SmallMessagePicture, {3100, 30}, {}},
-                      LimitCase{ImageUse::SmallMessagePicture, {5000, 33},
-                                QStringLiteral("选择小号字符时图片的高度不能大于32像素，当前图片高度为33像素")},
-                      // Text strips have only their cell count limit.
-                      LimitCase{ImageUse::LargeMessageText, {48 * 100, 48}, {}}));
+    ::testing::Values(
+        LimitCase{ImageUse::LargeMessagePicture, {100, 48}, {}},
+        LimitCase{ImageUse::LargeMessagePicture, {100, 40}, {}},
+        LimitCase{ImageUse::LargeMessagePicture,
+                  {10, 49},
+                  QStringLiteral("选择大号字符时图片的高度不能大于48像素，当前图片高度为49像素")},
+        LimitCase{ImageUse::LargeMessagePicture,
+                  {10, 60},
+                  QStringLiteral("选择大号字符时图片的高度不能大于48像素，当前图片高度为60像素")},
+        LimitCase{ImageUse::LargeMessagePicture, {2005, 48}, {}},
+        LimitCase{ImageUse::LargeMessagePicture, {2006, 48}, kMessagePixels},
+        LimitCase{ImageUse::SmallMessagePicture, {3008, 32}, {}},
+        LimitCase{ImageUse::SmallMessagePicture, {3009, 32}, kMessagePixels},
+        LimitCase{ImageUse::SmallMessagePicture, {3100, 30}, {}},
+        LimitCase{ImageUse::SmallMessagePicture,
+                  {5000, 33},
+                  QStringLiteral("选择小号字符时图片的高度不能大于32像素，当前图片高度为33像素")},
+        // Text strips have only their cell count limit.
+        LimitCase{ImageUse::LargeMessageText, {48 * 100, 48}, {}}));
 
 struct CellCase
 {
@@ -130,11 +140,15 @@ TEST_P(CellLimitTest, CountsCellsOfTheFinishedStrip)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CellLimitTest,
     ::testing::Values(CellCase{ImageUse::LargeMessageText, 41, {}},
-                      CellCase{ImageUse::LargeMessageText, 42, QStringLiteral("大号字不能存入超过41个字符，当前共有42字符")},
-                      CellCase{ImageUse::LargeMessagePicture, 42, QStringLiteral("大号字不能存入超过41个字符，当前共有42字符")},
+                      CellCase{ImageUse::LargeMessageText, 42,
+                               QStringLiteral("大号字不能存入超过41个字符，当前共有42字符")},
+                      CellCase{ImageUse::LargeMessagePicture, 42,
+                               QStringLiteral("大号字不能存入超过41个字符，当前共有42字符")},
                       CellCase{ImageUse::SmallMessageText, 94, {}},
-                      CellCase{ImageUse::SmallMessagePicture, 95, QStringLiteral("小号字不能存入超过94个字符，当前共有95字符")},
-                      CellCase{ImageUse::SmallMessagePicture, 97, QStringLiteral("小号字不能存入超过94个字符，当前共有97字符")},
+                      CellCase{ImageUse::SmallMessagePicture, 95,
+                               QStringLiteral("小号字不能存入超过94个字符，当前共有95字符")},
+                      CellCase{ImageUse::SmallMessagePicture, 97,
+                               QStringLiteral("小号字不能存入超过94个字符，当前共有97字符")},
                       // The static uses have no cell limit.
                       CellCase{ImageUse::StaticPicture, 1000, {}}));
 

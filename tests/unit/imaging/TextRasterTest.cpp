@@ -157,7 +157,8 @@ TEST_P(StaticWidthTest, CanvasIsCutAfterTheInkInSteps16)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaticWidthTest,
                          ::testing::Values(TrimWidthCase{u"国", 48, 48}, TrimWidthCase{u"国国", 48, 96},
-                                           TrimWidthCase{u"国国国", 16, 48}, TrimWidthCase{u"国国国国国", 40, 208}));
+                                           TrimWidthCase{u"国国国", 16, 48},
+                                           TrimWidthCase{u"国国国国国", 40, 208}));
 
 TEST_F(TextRasterTest, TrailingSpacesAddNoWidth)
 {
@@ -167,7 +168,8 @@ TEST_F(TextRasterTest, TrailingSpacesAddNoWidth)
 
 TEST_F(TextRasterTest, SmoothedEdgesAreGreyNeverColoured)
 {
-    ASSERT_TRUE(RenderStaticText(m_canvas, {QStringLiteral("国Ag"), QStringLiteral("文字")}, staticStyle(33)).ok());
+    ASSERT_TRUE(
+        RenderStaticText(m_canvas, {QStringLiteral("国Ag"), QStringLiteral("文字")}, staticStyle(33)).ok());
     int grey = 0;
     for (int y = 0; y < m_canvas.height(); ++y) {
         for (int x = 0; x < m_canvas.width(); ++x) {
@@ -202,9 +204,11 @@ TEST_F(TextRasterTest, CharacterSizeOfZeroOrLessIsRefused)
 
 TEST_F(TextRasterTest, TextTooLargeForAnyCanvasIsRefusedWithoutDrawing)
 {
-    const QString refused = QStringLiteral("字符太多或字符点阵太大，无法转换成图片，请减少字符数或减小字符点阵");
+    const QString refused =
+        QStringLiteral("字符太多或字符点阵太大，无法转换成图片，请减少字符数或减小字符点阵");
     EXPECT_EQ(RenderStaticText(m_canvas, {kGuo}, staticStyle(5000)).error, refused);
-    EXPECT_EQ(RenderStaticText(m_canvas, QStringList(3000, QString(60, u'国')), staticStyle(560)).error, refused);
+    EXPECT_EQ(RenderStaticText(m_canvas, QStringList(3000, QString(60, u'国')), staticStyle(560)).error,
+              refused);
     EXPECT_TRUE(m_canvas.isEmpty());
 }
 
@@ -223,8 +227,8 @@ TEST_F(TextRasterTest, EditLinesFollowsTheFieldsOwnWrapping)
     holder.setLineWrapColumnOrWidth(90); // four characters of 20 pixels fit
     holder.setPlainText(typed);
     const QStringList wrapped = EditLines(holder.document());
-    EXPECT_EQ(wrapped, (QStringList{QStringLiteral("国国国国"), QStringLiteral("国国国国"), QStringLiteral("国国"),
-                                    QStringLiteral("AB")}));
+    EXPECT_EQ(wrapped, (QStringList{QStringLiteral("国国国国"), QStringLiteral("国国国国"),
+                                    QStringLiteral("国国"), QStringLiteral("AB")}));
 
     QPlainTextEdit editor;
     editor.setFont(font);
@@ -232,7 +236,8 @@ TEST_F(TextRasterTest, EditLinesFollowsTheFieldsOwnWrapping)
     editor.resize(90, 200);
     editor.show();
     editor.setPlainText(typed + QStringLiteral("\n"));
-    EXPECT_EQ(EditLines(editor.document()), (QStringList{QStringLiteral("国国国国国国国国国国"), QStringLiteral("AB"), QString()}));
+    EXPECT_EQ(EditLines(editor.document()),
+              (QStringList{QStringLiteral("国国国国国国国国国国"), QStringLiteral("AB"), QString()}));
 
     // Each wrapped part is its own rendered line.
     ASSERT_TRUE(RenderStaticText(m_canvas, wrapped, staticStyle(20, 3)).ok());
@@ -252,7 +257,8 @@ TEST_F(TextRasterTest, EditLinesOfAWidgetWrappingAtItsWidth)
     shown.resize(70, 300);
     shown.show();
     shown.setPlainText(QStringLiteral("国国国国国国国"));
-    EXPECT_EQ(EditLines(shown.document()), (QStringList{QStringLiteral("国国国"), QStringLiteral("国国国"), kGuo}));
+    EXPECT_EQ(EditLines(shown.document()),
+              (QStringList{QStringLiteral("国国国"), QStringLiteral("国国国"), kGuo}));
 }
 
 struct MessageCase
@@ -330,8 +336,8 @@ class MessageHeightTest : public TextRasterTest, public ::testing::WithParamInte
 TEST_P(MessageHeightTest, CharacterHeightOfZeroOrLessIsRefused)
 {
     const HeightCase c = GetParam();
-    const RenderResult result =
-        RenderMessageText(m_canvas, QStringList(c.lines, QStringLiteral("A")), messageStyle(c.cellSize, c.sizeChange));
+    const RenderResult result = RenderMessageText(m_canvas, QStringList(c.lines, QStringLiteral("A")),
+                                                  messageStyle(c.cellSize, c.sizeChange));
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(m_canvas.isEmpty(), !c.error.isEmpty());
 }
@@ -340,9 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MessageHeightTest,
     ::testing::Values(
         HeightCase{48, 4, -11, {}},
-        HeightCase{48, 4, -12, QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为0像素")},
-        HeightCase{32, 5, -7, QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为-1像素")},
-        HeightCase{32, 33, 0, QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为0像素")},
+        HeightCase{48, 4, -12,
+                   QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为0像素")},
+        HeightCase{32, 5, -7,
+                   QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为-1像素")},
+        HeightCase{32, 33, 0,
+                   QStringLiteral("字符行数太多或缩小量太大，字符高度不能小于1像素，当前字符高度为0像素")},
         HeightCase{32, 33, 1, {}}));
 
 struct TransposeCase
@@ -362,15 +371,15 @@ TEST_P(TransposeTest, ColumnsBecomeRowsReadRightToLeft)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransposeTest,
-    ::testing::Values(
-        TransposeCase{{QStringLiteral("AB"), QStringLiteral("CD")}, QStringLiteral("CA\r\nDB")},
-        TransposeCase{{QStringLiteral("AB"), QStringLiteral("C")}, QStringLiteral("CA\r\n B")},
-        TransposeCase{{QStringLiteral("AB")}, QStringLiteral("A\r\nB")},
-        TransposeCase{{QString()}, QString()},
-        // A line with a Chinese character has its half-width characters, padding included, made full-width;
-        // a line without keeps them.
-        TransposeCase{{QStringLiteral("中a"), QStringLiteral("b c"), QStringLiteral("文")},
-                      QStringLiteral("文b中\r\n　\u0020ａ\r\n　c　")},
-        TransposeCase{{QStringLiteral("春眠"), QStringLiteral("不觉晓")}, QStringLiteral("不春\r\n觉眠\r\n晓　")}));
+    ::testing::Values(TransposeCase{{QStringLiteral("AB"), QStringLiteral("CD")}, QStringLiteral("CA\r\nDB")},
+                      TransposeCase{{QStringLiteral("AB"), QStringLiteral("C")}, QStringLiteral("CA\r\n B")},
+                      TransposeCase{{QStringLiteral("AB")}, QStringLiteral("A\r\nB")},
+                      TransposeCase{{QString()}, QString()},
+                      // A line with a Chinese character has its half-width characters, padding included, made
+                      // full-width; a line without keeps them.
+                      TransposeCase{{QStringLiteral("中a"), QStringLiteral("b c"), QStringLiteral("文")},
+                                    QStringLiteral("文b中\r\n　\u0020ａ\r\n　c　")},
+                      TransposeCase{{QStringLiteral("春眠"), QStringLiteral("不觉晓")},
+                                    QStringLiteral("不春\r\n觉眠\r\n晓　")}));
 
 } // namespace
