@@ -456,8 +456,13 @@ void FrameParser::push(const QByteArray& bytes, qint64 nowMs)
 void FrameParser::expectStaticData(const Frame& parameters, qint64 ackMs)
 {
     // Bytes already waiting came with the parameter frame, before any acknowledge could be read.
-    if (!m_buffer.isEmpty() && m_lastActivityMs < ackMs)
+    if (!m_buffer.isEmpty() && m_lastActivityMs < ackMs) {
+        Event e;
+        e.kind = Event::Kind::Dropped;
+        e.text = QStringLiteral("static download data not awaited: bytes came before the acknowledge");
+        m_events.push_back(e);
         return;
+    }
     m_awaiting = parameters;
     m_awaitedSize = parameters.at(4) * parameters.word(5) + 1;
     m_ackMs = ackMs;

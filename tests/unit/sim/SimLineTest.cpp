@@ -252,6 +252,16 @@ TEST(SimLine, LateAcknowledgeBeyondTheProgramsWaitLetsTheNextCommandThrough)
     EXPECT_FALSE(line.device(0).captionOn);
 }
 
+TEST(SimLine, BytesThatCameWithTheParameterFrameAreNotItsDataBlock)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.setFault(Fault::Late, 100);
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9  5A5BFF190000"), kFast, 0);
+    EXPECT_FALSE(line.device(0).captionOn);
+    EXPECT_TRUE(line.takeLog().contains(
+        QStringLiteral("static download data not awaited: bytes came before the acknowledge")));
+}
+
 TEST(SimLine, BaudMismatchIsIgnored)
 {
     SimLine line({{5, 0x21, 7}});
