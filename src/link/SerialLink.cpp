@@ -47,7 +47,11 @@ void SerialLink::ClosePort()
 
 void SerialLink::WriteBytes(const QByteArray& bytes)
 {
+    // Whatever the line brought before this command is stale. Discarding it here rather than when
+    // the reply wait starts keeps a quick device's answer, which may arrive before the wait does.
+    m_port.discardInput();
     m_port.write(bytes);
+    m_replyMayBeWaiting = true;
 }
 
 void SerialLink::DrainOutput()
@@ -58,7 +62,9 @@ void SerialLink::DrainOutput()
 QString SerialLink::ReceiveReply(int count, int timeoutMs)
 {
     m_lastReply = QByteArray(count, '\0');
-    m_port.discardInput();
+    if (!m_replyMayBeWaiting)
+        m_port.discardInput();
+    m_replyMayBeWaiting = false;
 
     qint64 mark = m_clock.nowMs();
     int seen = 0;

@@ -37,7 +37,8 @@ public:
     void WriteBytes(const QByteArray& bytes);
     void DrainOutput();
     // Exactly `count` reply bytes as upper-case hex text, or "Err" when they do not arrive with
-    // gaps of at most `timeoutMs`. Bytes that arrived before the call are discarded.
+    // gaps of at most `timeoutMs`. Only bytes that came after the last command was written count
+    // (the first wait after a write); a second wait without a write starts from an empty input.
     QString ReceiveReply(int count, int timeoutMs);
     QByteArray LastReplyBytes() const { return m_lastReply; }
 
@@ -58,6 +59,7 @@ private:
     int m_portNumber = 1;
     QString m_settings = QStringLiteral("115200,N,8,1");
     QByteArray m_lastReply;
+    bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     std::function<void()> m_pump;
     std::function<void()> m_portMissing;
 };

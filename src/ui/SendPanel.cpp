@@ -48,9 +48,9 @@ SendPanel::SendPanel(QWidget* form) : QObject(form), m_form(form)
     // Beside the panel on the window itself.
     button(form, QStringLiteral("Command25(1)"), QStringLiteral("追加"), 7255, 2500, 955, 735);
     button(form, QStringLiteral("Command25(0)"), QStringLiteral("刷新发送"), 8255, 2500, 955, 735);
-    field(form, QStringLiteral("Text18"), QString(), 7255, 2080, 500, 300);
-    label(form, QStringLiteral("Label7"), QStringLiteral("秒后自动关闭"), 7800, 2110, 1400, 255);
-    check(form, QStringLiteral("Check8"), QStringLiteral("并设为开机滚动"), 7555, 2460, 1700, 300);
+    field(m_frame, QStringLiteral("Text18"), QString(), 7135, 1060, 500, 300);
+    label(m_frame, QStringLiteral("Label7"), QStringLiteral("秒后自动关闭"), 7680, 1090, 1400, 255);
+    check(m_frame, QStringLiteral("Check8"), QStringLiteral("并设为开机滚动"), 7435, 1440, 1700, 300);
     field(form, QStringLiteral("Text10"), QString(), 120, 3480, 7000, 300)->setReadOnly(true);
     field(form, QStringLiteral("Text11"), QString(), 7200, 3480, 600, 300);
     // Hidden holder for text that is rendered; its width decides where lines wrap.
@@ -106,7 +106,8 @@ void SendPanel::SendPanelLayout()
     if (mode == 0 || mode == 1) {
         auto* label7 = m_form->findChild<QWidget*>(QStringLiteral("Label7"));
         check8->show();
-        Controls::move(check8, Controls::left(send1) + 300, Controls::top(label7) + 350);
+        // The send buttons stand on the window, the tick box inside the panel.
+        Controls::move(check8, Controls::left(send1) - Controls::left(m_frame) + 300, Controls::top(label7) + 350);
         for (QPushButton* b : {send0, send1})
             Controls::place(b, Controls::left(b), 2800, 955, 535);
     } else {

@@ -76,6 +76,37 @@ TEST_F(SerialLinkOverPty, ByteBeforeTheWaitIsDiscarded)
     EXPECT_EQ(link.LastReplyBytes(), QByteArray(1, '\0'));
 }
 
+TEST_F(SerialLinkOverPty, QuickAnswerBeforeTheWaitStartsIsKept)
+{
+    ASSERT_TRUE(link.OpenPort());
+    link.WriteBytes(QByteArray::fromHex("5A5BFFAB0000"));
+    ASSERT_EQ(pty.read(6).size(), 6);
+    pty.send(QByteArray::fromHex("99"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the answer is in before the wait
+    EXPECT_EQ(link.ReceiveReply(1, 200), "99");
+}
+
+TEST_F(SerialLinkOverPty, StaleByteBeforeTheCommandIsDiscarded)
+{
+    ASSERT_TRUE(link.OpenPort());
+    pty.send(QByteArray::fromHex("99"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    link.WriteBytes(QByteArray::fromHex("5A5BFFAB0000"));
+    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
+}
+
+TEST_F(SerialLinkOverPty, SecondWaitWithoutACommandStartsEmpty)
+{
+    ASSERT_TRUE(link.OpenPort());
+    link.WriteBytes(QByteArray::fromHex("5A5BFF84FE"));
+    pty.send(QByteArray::fromHex("0102030405"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(link.ReceiveReply(3, 200), "Err"); // five bytes where three were expected
+    pty.send(QByteArray::fromHex("AA"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
+}
+
 TEST_F(SerialLinkOverPty, OneByteTooManyIsErrAndZeroes)
 {
     ASSERT_TRUE(link.OpenPort());
