@@ -63,6 +63,20 @@ bool write(const QString& path, const QString& text, QString* error)
     return true;
 }
 
+qsizetype encodedLength(QStringView text)
+{
+    // One encoder per thread: opening the code page converter costs more than measuring a line.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView character = text.mid(i, pair ? 2 : 1);
+        length += character[0].unicode() < 0x80 || QByteArray(encoder.encode(character)).size() < 2 ? 1 : 2;
+        i += pair ? 1 : 0;
+    }
+    return length;
+}
+
 std::optional<int> parseWholeNumber(const QString& text)
 {
     bool ok = false;

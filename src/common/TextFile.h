@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -19,6 +20,10 @@ std::optional<QString> readFirstLine(const QString& path);
 // Replaces the file whole, or leaves the old one untouched on failure (a crash or a full disk
 // never leaves half a file). Creates the folder when it is missing.
 bool write(const QString& path, const QString& text, QString* error = nullptr);
+
+// Bytes the text takes when written: 2 for each double-byte character, 1 for any other (a
+// character the code page lacks is stored as one "?").
+qsizetype encodedLength(QStringView text);
 
 // A decimal whole number with optional blanks and sign; nullopt for anything else.
 std::optional<int> parseWholeNumber(const QString& text);
