@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace TextFile {
 
@@ -15,7 +18,7 @@ std::optional<QString> readText(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder("GBK");
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return QString::fromLocal8Bit(bytes);
     return QString(decoder.decode(bytes));
@@ -84,6 +87,22 @@ std::optional<int> parseWholeNumber(const QString& text)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> parseDecimal(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text.trimmed().toDouble();
+}
+
+std::optional<qint64> parseRounded(const QString& text)
+{
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || std::fabs(*value) > 9.0e15)
+        return std::nullopt;
+    return qint64(std::nearbyint(*value)); // the default rounding mode: halves to even
 }
 
 } // namespace TextFile

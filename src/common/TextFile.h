@@ -27,5 +27,11 @@ qsizetype encodedLength(QStringView text);
 
 // A decimal whole number with optional blanks and sign; nullopt for anything else.
 std::optional<int> parseWholeNumber(const QString& text);
+// A decimal number as operators type it: optional blanks and sign, digits with an optional
+// decimal point; no exponent, hex or digit grouping. nullopt for anything else.
+std::optional<double> parseDecimal(const QString& text);
+// parseDecimal rounded to a whole number, halves to the even neighbour; nullopt also when it does
+// not fit an int.
+std::optional<qint64> parseRounded(const QString& text);
 
 } // namespace TextFile

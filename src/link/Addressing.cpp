@@ -1,11 +1,9 @@
 #include "link/Addressing.h"
 
 #include "common/Prompter.h"
+#include "common/TextFile.h"
 #include "link/SerialLink.h"
 
-#include <QRegularExpression>
-
-#include <cmath>
 
 QString BuildQueueString(const QList<AddressEntry>& entries)
 {
@@ -26,13 +24,10 @@ QString BuildQueueString(const QList<AddressEntry>& entries)
 
 std::optional<int> parseAddressText(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    if (!number.match(text).hasMatch())
+    const std::optional<qint64> value = TextFile::parseRounded(text);
+    if (!value || *value < 0 || *value > 255)
         return std::nullopt;
-    const double value = std::nearbyint(text.trimmed().toDouble()); // default rounding: halves to even
-    if (value < 0 || value > 255)
-        return std::nullopt;
-    return int(value);
+    return int(*value);
 }
 
 std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& specificAddress,

@@ -54,7 +54,9 @@ Form1::Form1(Form1Services services)
     m_link.setPortMissingHandler([this] { Controls::choose(m_topBar->portList(), 0); });
 
     buildAddressFrame();
-    m_sendPanel = new SendPanel(this);
+    m_sendPanel = new SendPanel(this, SendPanelServices{services.prompter, m_link, services.clock, services.dirs,
+                                                        m_canvas, [this] { return resolveAddress(); },
+                                                        [this] { return control<QLineEdit>(QStringLiteral("Text1"))->text(); }});
     buildPanels();
 
     for (const char* name : {"Frame2", "Frame4", "Frame6"})
@@ -248,7 +250,7 @@ void Form1::showPanel(CurrentPanel panel)
         holder->resize(staticEditor->width(), holder->height());
         const QString text = Controls::editorText(staticEditor);
         Controls::setEditorText(holder, text);
-        m_horizontalText = text;
+        m_sendPanel->setHorizontalText(text);
         break;
     }
     case CurrentPanel::ShortcutEditor:

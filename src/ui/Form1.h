@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/WorkCanvas.h"
 #include "link/Addressing.h"
 #include "link/SerialLink.h"
 
@@ -83,5 +84,5 @@ private:
     QPointer<Form2> m_form2;
     CurrentPanel m_currentPanel = CurrentPanel::Send;
     bool m_loaded = false;
-    QString m_horizontalText; // the static text kept while the send editor shows it turned vertical
+    WorkCanvas m_canvas; // the hidden picture box every picture and rendered text passes through
 };

@@ -1,0 +1,321 @@
+#include "send/SendAction.h"
+
+#include "common/Clock.h"
+#include "common/ProgramDirs.h"
+#include "common/Prompter.h"
+#include "common/TextFile.h"
+#include "imaging/DotMatrix.h"
+#include "imaging/ImageUse.h"
+#include "imaging/PictureFile.h"
+#include "imaging/WorkCanvas.h"
+#include "link/CaptionEncoding.h"
+#include "link/SerialLink.h"
+#include "send/SendCommands.h"
+#include "send/StaticTextWrap.h"
+
+namespace {
+
+constexpr int kMaxScrollCharacters = 2000;
+constexpr int kMaxSeconds = 60000;
+constexpr int kMaxVerticalPosition = 590;
+const QString kErrorTitle = QStringLiteral("错误");
+
+int listRows(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollLargeMessage:
+    case SendMode::ScrollSmallMessage: return 30;
+    case SendMode::ScrollShortcut: return 16;
+    case SendMode::StaticStoredPicture: return 12;
+    default: return 0;
+    }
+}
+
+CaptionFont fontOf(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollSmallFont:
+    case SendMode::ScrollSmallMessage:
+    case SendMode::StaticSmallFont: return CaptionFont::Small;
+    default: return CaptionFont::Large;
+    }
+}
+
+} // namespace
+
+SendAction::SendAction(SerialLink& link, Prompter& prompter, Clock& clock, const ProgramDirs& dirs,
+                       WorkCanvas& canvas)
+    : m_link(link), m_prompter(prompter), m_clock(clock), m_dirs(dirs), m_canvas(canvas)
+{
+}
+
+SendResult SendAction::run(const SendInputs& in, const Resolver& resolveAddress)
+{
+    // The entry rule keeps the field at most 60000; an empty field means no automatic close.
+    int seconds = 0;
+    if (!in.secondsText.trimmed().isEmpty()) {
+        const std::optional<qint64> value = TextFile::parseRounded(in.secondsText);
+        if (!value || *value < 0 || *value > kMaxSeconds) {
+            m_prompter.critical(QStringLiteral("定时时间必须为0-60000的十进制数"), kErrorTitle);
+            return {};
+        }
+        seconds = int(*value);
+    }
+    if (in.mode == SendMode::ScrollLargeFont || in.mode == SendMode::ScrollSmallFont)
+        return scrollText(in, seconds, resolveAddress);
+    return listOrStatic(in, seconds, resolveAddress);
+}
+
+SendResult SendAction::scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress)
+{
+    const QString hex = EncodeCaptionText(in.editorText);
+    if (hex.size() / 4 > kMaxScrollCharacters) {
+        m_prompter.critical(QStringLiteral("超出范围，最多能发送%1个字符").arg(kMaxScrollCharacters), kErrorTitle);
+        return {};
+    }
+    // Nothing to scroll: a frame announcing zero bytes would leave the device's line empty.
+    if (hex.isEmpty()) {
+        m_prompter.critical(QStringLiteral("没有要发送的字幕内容，请先输入文字"), kErrorTitle);
+        return {};
+    }
+    const std::optional<AddressTarget> to = resolveAddress();
+    if (!to)
+        return {};
+    if (!m_link.OpenPort())
+        return {};
+    const QByteArray text = fromHexText(hex);
+    for (const QByteArray& write :
+         scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, text)) {
+        m_link.WriteBytes(write);
+        m_link.DrainOutput();
+    }
+    m_link.ClosePort();
+
+    SendResult result;
+    result.sent = true;
+    remember(in.mode, in.editorText);
+    result.lastText = in.editorText;
+    if (seconds > 0) {
+        result.countdownSeconds = seconds;
+        sendAutoClose(*to, seconds, true);
+    }
+    return result;
+}
+
+SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress)
+{
+    const int rows = listRows(in.mode);
+    if (in.mode == SendMode::ScrollShortcut && in.rowText.trimmed().isEmpty()) {
+        m_prompter.critical(QStringLiteral("先选择要发送的信息"));
+        return {};
+    }
+    const std::optional<AddressTarget> to = resolveAddress();
+    if (!to)
+        return {};
+    int entry = 0;
+    if (rows > 0) {
+        if (in.rowText.trimmed().isEmpty()) {
+            m_prompter.critical(QStringLiteral("先选择要发送的信息"));
+            return {};
+        }
+        const std::optional<int> row = TextFile::parseWholeNumber(in.rowText);
+        if (!row || *row < 1 || *row > rows) {
+            m_prompter.critical(QStringLiteral("行号必须为1-%1之间的整数").arg(rows), kErrorTitle);
+            return {};
+        }
+        entry = *row - 1;
+    }
+    if (!m_link.OpenPort())
+        return {};
+
+    SendResult result;
+    switch (in.mode) {
+    case SendMode::ScrollLargeMessage:
+    case SendMode::ScrollSmallMessage:
+        if (in.button == 0) {
+            m_link.WriteBytes(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)));
+            m_link.DrainOutput();
+            if (to->queueCount > 0) {
+                m_link.WriteBytes(to->queue);
+                m_link.DrainOutput();
+            }
+        } else {
+            m_link.WriteBytes(messageAppendFrame(*to, fontOf(in.mode), quint8(entry)));
+            m_link.DrainOutput();
+        }
+        break;
+    case SendMode::ScrollShortcut:
+        m_link.WriteBytes(shortcutScrollFrame(*to, quint8(entry), quint8(in.button)));
+        m_link.DrainOutput();
+        break;
+    case SendMode::StaticStoredPicture:
+        m_link.WriteBytes(storedPictureFrame(*to, quint8(in.button), quint8(entry), quint16(seconds)));
+        m_link.DrainOutput();
+        break;
+    case SendMode::StaticCustomFont:
+        if (!customFont(in, *to, &result.lastText)) {
+            m_link.ClosePort();
+            return {};
+        }
+        break;
+    case SendMode::StaticTemporaryPicture:
+        if (!temporaryPicture(in, *to)) {
+            m_link.ClosePort();
+            return {};
+        }
+        break;
+    case SendMode::StaticLargeFont:
+    case SendMode::StaticSmallFont:
+        if (!builtInStaticText(in, *to, &result.lastText)) {
+            m_link.ClosePort();
+            return {};
+        }
+        break;
+    case SendMode::ScrollLargeFont:
+    case SendMode::ScrollSmallFont: break;
+    }
+
+    if (seconds > 0)
+        sendAutoClose(*to, seconds, isScrollMode(in.mode));
+    m_link.ClosePort();
+    result.sent = true;
+    result.countdownSeconds = seconds;
+    return result;
+}
+
+std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
+{
+    // The entry rule lets an empty or negative position through; no position byte can carry those.
+    const std::optional<qint64> vertical = TextFile::parseRounded(in.verticalPositionText);
+    if (!vertical || *vertical < 0 || *vertical > kMaxVerticalPosition) {
+        m_prompter.critical(QStringLiteral("垂直位置必须为0-590的十进制数"), kErrorTitle);
+        return std::nullopt;
+    }
+    StaticPlacement at;
+    at.horizontalOffset = quint8(in.horizontalOffset);
+    at.verticalPosition = quint16(*vertical);
+    at.background = quint8(in.background);
+    at.brightness = quint8(in.brightness);
+    return at;
+}
+
+bool SendAction::customFont(const SendInputs& in, const AddressTarget& to, std::optional<QString>* remembered)
+{
+    const std::optional<StaticPlacement> at = placement(in);
+    if (!at)
+        return false;
+    StaticTextStyle style = in.customStyle;
+    style.size = int(TextFile::parseRounded(in.dotSizeText).value_or(0));
+    style.lineSpacing = in.lineSpacing;
+    const RenderResult rendered = RenderStaticText(m_canvas, in.customLines, style);
+    if (!rendered.ok()) {
+        m_prompter.critical(rendered.error);
+        return false;
+    }
+    const std::optional<DotMatrix> dots =
+        prepareDots(m_prompter, m_canvas, ImageUse::SendText, DotThreshold());
+    if (!dots)
+        return false;
+    sendDots(to, *at, *dots);
+    // Turned into columns, the editor shows a form of the text that is not kept.
+    if (in.horizontal) {
+        remember(in.mode, in.editorText);
+        *remembered = in.editorText;
+    }
+    saveParams(in);
+    return true;
+}
+
+bool SendAction::temporaryPicture(const SendInputs& in, const AddressTarget& to)
+{
+    const std::optional<StaticPlacement> at = placement(in);
+    if (!at)
+        return false;
+    if (!LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir()))
+        return false;
+    const std::optional<DotMatrix> dots =
+        prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, DotThreshold());
+    if (!dots)
+        return false;
+    sendDots(to, *at, *dots);
+    saveParams(in);
+    return true;
+}
+
+void SendAction::sendDots(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots)
+{
+    m_link.WriteBytes(pictureShowFrame(to, dots.width, dots.height, at));
+    m_link.DrainOutput();
+    m_clock.pause(2);
+    m_link.WriteBytes(dots.bytes);
+    m_link.DrainOutput();
+    m_link.ClosePort();
+    // The device needs time to take the picture in before the next command.
+    m_clock.pause(500);
+}
+
+bool SendAction::builtInStaticText(const SendInputs& in, const AddressTarget& to,
+                                   std::optional<QString>* remembered)
+{
+    const bool large = in.mode == SendMode::StaticLargeFont;
+    const WrappedStaticText wrapped = WrapStaticText(in.editorText, large, in.lineSpacing);
+    if (wrapped.tooTall())
+        m_prompter.critical(QStringLiteral("输入的字符加上行距结果扫描线大于480，请调整输入字符行数或行距"));
+    if (wrapped.tooLarge()) {
+        m_prompter.critical(QStringLiteral("输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距"));
+        return false;
+    }
+    const QByteArray text = fromHexText(EncodeCaptionLines(wrapped.text));
+    if (text.isEmpty()) {
+        m_prompter.critical(QStringLiteral("没有要发送的文字，请先输入文字"), kErrorTitle);
+        return false;
+    }
+    // The frame carries the byte count in one byte.
+    if (text.size() > 255) {
+        m_prompter.critical(QStringLiteral("输入的字符太多，编码后超过255个字节，请减少字符"), kErrorTitle);
+        return false;
+    }
+    const std::optional<StaticPlacement> at = placement(in);
+    if (!at)
+        return false;
+    m_link.WriteBytes(staticTextFrame(to, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())));
+    m_link.DrainOutput();
+    m_link.WriteBytes(text);
+    m_link.DrainOutput();
+    remember(in.mode, in.editorText);
+    *remembered = in.editorText;
+    saveParams(in);
+    return true;
+}
+
+void SendAction::sendAutoClose(const AddressTarget& to, int seconds, bool scrollLayer)
+{
+    m_clock.pause(20);
+    if (!m_link.OpenPort())
+        return;
+    m_link.WriteBytes(autoCloseFrame(to, quint16(seconds), scrollLayer));
+    m_link.DrainOutput();
+    m_link.ClosePort();
+}
+
+void SendAction::remember(SendMode mode, const QString& text)
+{
+    // An empty text leaves the memo of an earlier send alone.
+    if (text.isEmpty())
+        return;
+    m_dirs.ensureSaveDir();
+    const QString file = QString::fromLatin1(lastTextFileOf(mode)) + QStringLiteral(".TXT");
+    QString error;
+    if (!TextFile::write(m_dirs.saveFile(file), text, &error))
+        qWarning("cannot write %s: %s", qPrintable(file), qPrintable(error));
+}
+
+void SendAction::saveParams(const SendInputs& in)
+{
+    const QString file = QString::fromLatin1(staticParamFileOf(in.mode));
+    if (file.isEmpty())
+        return;
+    m_dirs.ensureSaveDir();
+    if (!StaticParamFile::write(m_dirs.saveFile(file), in.params))
+        qWarning("cannot write %s", qPrintable(file));
+}
