@@ -1,12 +1,12 @@
 #include "imaging/TextRaster.h"
 
+#include "common/TextFile.h"
 #include "imaging/WorkCanvas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -184,11 +184,9 @@ QString TransposeVertical(const QStringList& lines)
         longest = std::max(longest, columns.back().size());
     }
 
-    QStringEncoder codePage936("GBK");
     for (size_t i = 0; i < columns.size(); ++i) {
         std::u32string& chars = columns[i];
-        const bool doubleByte =
-            size_t(QByteArray(codePage936.encode(lines[qsizetype(i)])).size()) > chars.size();
+        const bool doubleByte = size_t(TextFile::encodedLength(lines[qsizetype(i)])) > chars.size();
         chars.resize(longest, U' ');
         if (!doubleByte)
             continue;
