@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -132,18 +133,53 @@ QRadioButton* option(QWidget* parent, const QString& name, const QString& captio
     return o;
 }
 
-QString editorText(const QPlainTextEdit* editor)
+QTextEdit* holder(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
-    QString text = editor->toPlainText();
+    auto* h = named(new QTextEdit(parent), name);
+    h->setAcceptRichText(false);
+    h->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    place(h, left, top, width, height);
+    h->setLineWrapColumnOrWidth(h->width());
+    return h;
+}
+
+void setHolderWidth(QTextEdit* holder, int widthPx)
+{
+    holder->resize(widthPx, holder->height());
+    holder->setLineWrapColumnOrWidth(widthPx);
+}
+
+namespace {
+QString withCrLf(QString text)
+{
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+QString withLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+} // namespace
+
+QString editorText(const QPlainTextEdit* editor)
+{
+    return withCrLf(editor->toPlainText());
 }
 
 void setEditorText(QPlainTextEdit* editor, const QString& text)
 {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    editor->setPlainText(plain);
+    editor->setPlainText(withLf(text));
+}
+
+QString editorText(const QTextEdit* editor)
+{
+    return withCrLf(editor->toPlainText());
+}
+
+void setEditorText(QTextEdit* editor, const QString& text)
+{
+    editor->setPlainText(withLf(text));
 }
 
 void choose(QComboBox* list, int index)

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTextEdit;
 class QWidget;
 
 // A label the operator can click, as the device menus and the clear link are.
@@ -54,9 +55,17 @@ QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, i
 QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                      int height);
 
+// A hidden multi-line field that only holds text for rendering; its lines wrap at its own
+// width whether or not it is shown.
+QTextEdit* holder(QWidget* parent, const QString& name, int left, int top, int width, int height);
+// Gives the holder a new width (twips), which is also where its lines wrap.
+void setHolderWidth(QTextEdit* holder, int widthPx);
+
 // Multi-line fields hold their lines joined by CR LF, as the devices and the files expect.
 QString editorText(const QPlainTextEdit* editor);
 void setEditorText(QPlainTextEdit* editor, const QString& text);
+QString editorText(const QTextEdit* editor);
+void setEditorText(QTextEdit* editor, const QString& text);
 
 // Selects an entry as the operator would, so the list's choice handling runs (QComboBox::activated).
 void choose(QComboBox* list, int index);

@@ -59,5 +59,8 @@ MsgAnswer DialogPrompter::message(const MessageRequest& request)
 
 QString DialogPrompter::openFile(const FileRequest& request)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.startDir, request.filter);
+    // Qt's dialogs separate the patterns of a filter by blanks, the devices' tools by semicolons.
+    QString filter = request.filter;
+    filter.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.startDir, filter);
 }

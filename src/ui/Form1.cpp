@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/Form2.h"
 #include "ui/FormLists.h"
+#include "ui/InputRules.h"
 #include "ui/SendPanel.h"
 #include "ui/TopBar.h"
 #include "ui/Twips.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -58,6 +60,10 @@ Form1::Form1(Form1Services services)
                                                         m_canvas, [this] { return resolveAddress(); },
                                                         [this] { return control<QLineEdit>(QStringLiteral("Text1"))->text(); }});
     buildPanels();
+
+    // Every numeric field checks its text on each change.
+    for (const char* name : {"Text1", "Text18", "Text19", "Text21", "Text12", "Text22", "Text9", "Text23"})
+        bindInputRule(control<QLineEdit>(QLatin1String(name)), services.prompter);
 
     for (const char* name : {"Frame2", "Frame4", "Frame6"})
         if (auto* frame = control<QWidget>(QLatin1String(name)))
@@ -135,7 +141,7 @@ void Form1::buildStaticPanel()
     auto* clear = clickLabel(panel, QStringLiteral("Label15"), QStringLiteral("<< 清除"), 5200, 300, 900, 255);
     connect(clear, &ClickLabel::clicked, editor, &QPlainTextEdit::clear);
     list(panel, QStringLiteral("Combo16"), {}, 6300, 300, 2800);
-    field(panel, QStringLiteral("Text12"), QStringLiteral("32"), 6300, 700, 600, 300);
+    field(panel, QStringLiteral("Text12"), QStringLiteral("48"), 6300, 700, 600, 300);
     list(panel, QStringLiteral("Combo4"), FormLists::numbers(0, 16), 7000, 700, 700);
     list(panel, QStringLiteral("Combo15"), {}, 7800, 700, 1300);
     list(panel, QStringLiteral("Combo17"), {}, 6300, 1100, 1300);
@@ -246,8 +252,8 @@ void Form1::showPanel(CurrentPanel panel)
         place("Frame12", 3980);
         Controls::move(m_topBar->statusFrame(), 100, 20);
         auto* staticEditor = control<QPlainTextEdit>(QStringLiteral("RichTextBox4"));
-        auto* holder = control<QPlainTextEdit>(QStringLiteral("Text13"));
-        holder->resize(staticEditor->width(), holder->height());
+        auto* holder = control<QTextEdit>(QStringLiteral("Text13"));
+        Controls::setHolderWidth(holder, staticEditor->width());
         const QString text = Controls::editorText(staticEditor);
         Controls::setEditorText(holder, text);
         m_sendPanel->setHorizontalText(text);

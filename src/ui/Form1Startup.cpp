@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextEdit>
 
 namespace {
 
@@ -126,7 +127,7 @@ void Form1::load()
     items->addItems(FormLists::displayItems());
     select(items, 0);
 
-    Controls::setEditorText(control<QPlainTextEdit>(QStringLiteral("Text13")),
+    Controls::setEditorText(control<QTextEdit>(QStringLiteral("Text13")),
                             QStringLiteral("·74HC595串并行输出芯片及其应用程序\r\n·NE5532制作的耳机放大器\r\n"
                                            "·红外线摄像机的原理特性及其选择"));
     fillFontLists();

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -171,6 +172,8 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
             edit->setText(text);
         else if (auto* editor = qobject_cast<QPlainTextEdit*>(widget))
             Controls::setEditorText(editor, text);
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            Controls::setEditorText(rich, text);
         else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable())
             combo->setEditText(text);
         else {
@@ -270,6 +273,8 @@ void ScriptRunner::show(const QString& name, QWidget* widget)
         fields << QStringLiteral("text=") + Transcript::quote(edit->text());
     } else if (auto* editor = qobject_cast<QPlainTextEdit*>(widget)) {
         fields << QStringLiteral("text=") + Transcript::quote(Controls::editorText(editor));
+    } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+        fields << QStringLiteral("text=") + Transcript::quote(Controls::editorText(rich));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         fields << QStringLiteral("text=") + Transcript::quote(combo->currentText())
                << QStringLiteral("index=%1").arg(combo->currentIndex()) << QStringLiteral("count=%1").arg(combo->count());

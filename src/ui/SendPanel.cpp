@@ -8,6 +8,7 @@
 #include "send/StaticParamFile.h"
 #include "ui/Controls.h"
 #include "ui/FormLists.h"
+#include "ui/Twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <QTextEdit>
 
 namespace {
 
@@ -111,7 +113,7 @@ void SendPanel::buildControls(QWidget* form)
     field(form, QStringLiteral("Text10"), QString(), 120, 3480, 7000, 300)->setReadOnly(true);
     field(form, QStringLiteral("Text11"), QString(), 7200, 3480, 600, 300);
     // Hidden holder of the text that is rendered; its width decides where lines wrap.
-    Controls::editor(form, QStringLiteral("Text13"), 120, 3480, 5000, 1350)->hide();
+    Controls::holder(form, QStringLiteral("Text13"), 120, 3480, 5000, 1350)->hide();
 
     connect(modeButton, &QPushButton::clicked, this, [this, modeButton] {
         Controls::move(m_modeList, Controls::left(modeButton),
@@ -126,7 +128,7 @@ void SendPanel::buildControls(QWidget* form)
     }
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (mode() == SendMode::StaticCustomFont)
-            Controls::setEditorText(control<QPlainTextEdit>("Text13"), Controls::editorText(m_editor));
+            Controls::setEditorText(control<QTextEdit>("Text13"), Controls::editorText(m_editor));
     });
     connect(across, &QRadioButton::clicked, this, [this] { VerticalText(false); });
     connect(down, &QRadioButton::clicked, this, [this] { VerticalText(true); });
@@ -343,8 +345,8 @@ void SendPanel::setEditorLocked(bool locked)
 
 void SendPanel::copyToHolder()
 {
-    auto* holder = control<QPlainTextEdit>("Text13");
-    holder->resize(m_editor->width(), holder->height());
+    auto* holder = control<QTextEdit>("Text13");
+    Controls::setHolderWidth(holder, m_editor->width());
     const QString text = Controls::editorText(m_editor);
     Controls::setEditorText(holder, text);
     m_horizontalText = text;
@@ -376,7 +378,7 @@ void SendPanel::chooseRow()
 
 void SendPanel::VerticalText(bool vertical)
 {
-    auto* holder = control<QPlainTextEdit>("Text13");
+    auto* holder = control<QTextEdit>("Text13");
     auto* down = control<QRadioButton>("Option1(1)");
     if (vertical) {
         m_horizontalText = Controls::editorText(m_editor);
@@ -421,9 +423,9 @@ void SendPanel::SendActionClicked(int button)
     in.customStyle.bold = control<QCheckBox>("Check2")->isChecked();
     if (current == SendMode::StaticCustomFont) {
         // Wide enough that the holder shows the text's own lines, none wrapped.
-        auto* holder = control<QPlainTextEdit>("Text13");
+        auto* holder = control<QTextEdit>("Text13");
         Controls::setEditorText(holder, in.editorText);
-        Controls::place(holder, Controls::left(holder), Controls::top(holder), 10000, Controls::height(holder));
+        Controls::setHolderWidth(holder, Twips::toPx(10000));
         in.customLines = EditLines(holder->document());
     }
     in.params.horizontal = in.horizontal;

@@ -5,7 +5,6 @@
 #include "ui/Controls.h"
 #include "ui/Form1.h"
 #include "ui/TopBar.h"
-#include "ui/Twips.h"
 
 #include "RecordingPrompter.h"
 
@@ -14,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST_F(Navigation, StaticPanelCopiesItsEditorIntoTheHolder)
 {
     Controls::setEditorText(find<QPlainTextEdit>("RichTextBox4"), QString::fromUtf8("台标\r\n第二行"));
     form.showPanel(CurrentPanel::StaticContent);
-    auto* holder = find<QPlainTextEdit>("Text13");
+    auto* holder = find<QTextEdit>("Text13");
     EXPECT_EQ(Controls::editorText(holder), QString::fromUtf8("台标\r\n第二行"));
     EXPECT_EQ(holder->width(), find<QPlainTextEdit>("RichTextBox4")->width());
     for (const char* hidden : {"Frame15", "Frame10", "Frame4", "Frame14", "Text10", "Text11", "Command25(0)",

@@ -2,6 +2,7 @@
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
+#include "ui/Controls.h"
 #include "ui/Form1.h"
 #include "ui/SendPanel.h"
 #include "ui/TopBar.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,9 @@ protected:
     template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
     QString editorText(const char* name) const
     {
-        return find<QPlainTextEdit>(name)->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        if (auto* holder = find<QTextEdit>(name))
+            return Controls::editorText(holder);
+        return Controls::editorText(find<QPlainTextEdit>(name));
     }
 
     QTemporaryDir home;
