@@ -101,10 +101,17 @@ struct DeviceState
     QByteArray bootScrollText;
     quint16 lastScrollOperation = 0xFFFF; // as the caption report codes it
 
-    // Automatic close (0x24): the device closes the layer by itself; only the order is kept here.
+    // Whether a layer shows what was last sent to it: set by every command that puts content on the
+    // layer, cleared when an automatic close of that layer runs out.
+    bool scrollShown = false;
+    bool staticShown = false;
+
+    // The last automatic close order (0x24; layer 1 scrolling, 0 static) and how many came. The
+    // running timers are the device's own; see SimDevice::nextDeadlineMs().
     quint16 autoCloseSeconds = 0;
     quint8 autoCloseLayer = 0;
     int autoCloseOrders = 0;
+    int autoClosesRun = 0; // closes that ran out
 
     // Static layer (0x23, 0x88, 0x89, 0xA8, 0xA9, 0xAA).
     StaticPicture staticPicture;

@@ -319,12 +319,13 @@ QString describe(const Frame& f)
             .arg(u(t, 10))
             .arg(u(t, 11) * 256 + u(t, 12));
     case 0x22:
-        return QStringLiteral("scroll text %1, %2 font%3, %4 bytes %5")
+        return QStringLiteral("scroll text %1, %2 font%3, %4 bytes %5%6")
             .arg(f.at(5) == 0 ? QStringLiteral("refresh") : f.at(5) == 1 ? QStringLiteral("append") : QStringLiteral("mode %1").arg(f.at(5)))
             .arg(fontName(u(t, 0) & 0x1F))
             .arg(u(t, 0) & 0x20 ? QStringLiteral(", start-up") : QString())
             .arg(t.size() - 3)
-            .arg(textPreview(t.mid(3)));
+            .arg(textPreview(t.mid(3)))
+            .arg(f.at(5) > 1 || (u(t, 0) & ~0x21) != 0 ? QStringLiteral(", ignored") : QString());
     case 0x23:
         return QStringLiteral("static text, %1 font, spacing %2, offset %3, line %4, attribute 0x%5, %6 bytes %7")
             .arg(fontName(f.at(5)))
@@ -335,9 +336,11 @@ QString describe(const Frame& f)
             .arg(t.size())
             .arg(textPreview(t));
     case 0x24:
-        return QStringLiteral("auto close after %1 s, %2 layer")
+        return QStringLiteral("auto close after %1 s, %2")
             .arg(f.word(5))
-            .arg(f.at(7) == 1 ? QStringLiteral("scroll") : QStringLiteral("static"));
+            .arg(f.at(7) == 1   ? QStringLiteral("scroll layer")
+                 : f.at(7) == 0 ? QStringLiteral("static layer")
+                                : QStringLiteral("unknown layer flag %1, ignored").arg(hex2(f.at(7))));
     case 0x80:
         return QStringLiteral("store shortcut number %1, %2, %3 body bytes%4")
             .arg(f.at(4))
@@ -356,8 +359,9 @@ QString describe(const Frame& f)
     case 0x84: return QStringLiteral("caption information request");
     case 0x85: return QStringLiteral("show stored message %1, %2 (append)").arg(f.at(5)).arg(fontName(f.at(4)));
     case 0x87:
-        return f.at(6) == 0 ? QStringLiteral("scroll shortcut number %1 now").arg(f.at(4))
-                            : QStringLiteral("set shortcut number %1 as start-up scroll").arg(f.at(4));
+        return f.at(6) == 0   ? QStringLiteral("scroll shortcut number %1 now").arg(f.at(4))
+               : f.at(6) == 1 ? QStringLiteral("set shortcut number %1 as start-up scroll").arg(f.at(4))
+                              : QStringLiteral("shortcut number %1, unknown action %2, ignored").arg(f.at(4)).arg(hex2(f.at(6)));
     case 0x88:
         if (f.part == FramePart::Command)
             return QStringLiteral("picture %1x%2 dots at offset %3, line %4, attribute 0x%5, %6 dot bytes")
@@ -377,8 +381,9 @@ QString describe(const Frame& f)
                 .arg(checkText(f.checkOk));
         return QStringLiteral("static download data, %1 dot bytes, %2").arg(t.size() - 1).arg(checkText(f.checkOk));
     case 0x89:
-        return f.at(4) == 0 ? QStringLiteral("show stored picture number %1, auto close %2 s").arg(f.at(5)).arg(f.word(7))
-                            : QStringLiteral("set stored picture number %1 as start-up, %2 s").arg(f.at(5)).arg(f.word(7));
+        return f.at(4) == 0   ? QStringLiteral("show stored picture number %1, auto close %2 s").arg(f.at(5)).arg(f.word(7))
+               : f.at(4) == 1 ? QStringLiteral("set stored picture number %1 as start-up, %2 s").arg(f.at(5)).arg(f.word(7))
+                              : QStringLiteral("stored picture number %1, unknown action %2, ignored").arg(f.at(5)).arg(hex2(f.at(4)));
     case 0x91: return QStringLiteral("font library block %1").arg(f.at(4));
     case 0xA8:
         return QStringLiteral("store static position %1,%2, attribute 0x%3, %4")

@@ -45,7 +45,7 @@ SimDevice::SimDevice(const DeviceConfig& config)
     m_state.baudCode = config.baudCode;
 }
 
-std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f)
+std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
 {
     DeviceState& s = m_state;
     const QByteArray& t = f.tail;
@@ -97,12 +97,15 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f)
         s.staticText = StaticText{quint8(f.at(5)), quint8(f.at(6)), quint8(f.at(7)), quint16(f.word(8)),
                                   quint8(f.at(10)), t};
         s.currentStatic = 1;
-        s.displayItems |= kStaticBit;
+        showOn(Layer::Static);
         return {};
     case 0x24:
+        if (f.at(7) > 1)
+            return {};
         s.autoCloseSeconds = quint16(f.word(5));
         s.autoCloseLayer = quint8(f.at(7));
         ++s.autoCloseOrders;
+        orderClose(f.at(7) == 1 ? Layer::Scroll : Layer::Static, f.word(5), nowMs);
         return {};
     case 0x80:
         if (f.at(4) < int(s.shortcuts.size())) {
@@ -117,24 +120,24 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f)
             (f.at(6) == 0 ? s.largeMessages : s.smallMessages)[slot] = t;
             if (f.at(8) == 1) {
                 s.lastScrollOperation = quint16((f.at(6) == 0 ? 0x8400 : 0x8500) | slot);
-                s.displayItems |= kScrollBit;
+                showOn(Layer::Scroll);
             }
         }
         return {};
     case 0x83:
         s.lastScrollOperation = quint16((f.at(4) == 0 ? 0x8400 : 0x8500) | f.at(5));
-        s.displayItems |= kScrollBit;
+        showOn(Layer::Scroll);
         return {};
     case 0x84: return {{0, captionReportHeader()}, {m_reportGapMs, captionReportBlock()}};
     case 0x85:
         s.lastScrollOperation = quint16((f.at(4) == 0 ? 0x8600 : 0x8700) | f.at(5));
-        s.displayItems |= kScrollBit;
+        showOn(Layer::Scroll);
         return {};
     case 0x87:
         if (f.at(6) == 0) {
             s.lastScrollOperation = quint16(f.at(4));
-            s.displayItems |= kScrollBit;
-        } else {
+            showOn(Layer::Scroll);
+        } else if (f.at(6) == 1) {
             s.bootShortcut = quint8(f.at(4));
         }
         return {};
@@ -151,13 +154,15 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f)
                 StaticPicture{f.at(4), f.word(5), f.word(7), f.word(9), quint8(f.at(11)), t.left(t.size() - 1)};
         }
         s.currentStatic = 1;
-        s.displayItems |= kStaticBit;
+        showOn(Layer::Static);
         return f.part == FramePart::StaticData ? std::vector<Reply>{{0, oneByte(kAck)}} : std::vector<Reply>{};
     case 0x89:
         if (f.at(4) == 0) {
             s.currentStatic = quint8(f.at(5) + 2);
-            s.displayItems |= kStaticBit;
-        } else {
+            showOn(Layer::Static);
+            // The picture carries its own display time; 0 keeps it showing, as at start-up.
+            orderClose(Layer::Static, f.word(7), nowMs);
+        } else if (f.at(4) == 1) {
             s.bootPicture = quint8(f.at(5));
             s.bootStaticSeconds = quint16(f.word(7));
         }
@@ -214,10 +219,67 @@ void SimDevice::applyDisplaySwitch(int code)
     }
 }
 
+void SimDevice::showOn(Layer layer)
+{
+    if (layer == Layer::Scroll) {
+        m_state.scrollShown = true;
+        m_state.displayItems |= kScrollBit;
+    } else {
+        m_state.staticShown = true;
+        m_state.displayItems |= kStaticBit;
+    }
+}
+
+void SimDevice::orderClose(Layer layer, int seconds, qint64 nowMs)
+{
+    std::optional<Timer>& timer = m_closeTimers[size_t(layer)];
+    if (seconds > 0)
+        timer = Timer{nowMs + qint64(seconds) * 1000, seconds};
+    else
+        timer.reset();
+}
+
+std::vector<SimDevice::Closing> SimDevice::advance(qint64 nowMs)
+{
+    std::vector<Closing> closed;
+    for (Layer layer : {Layer::Scroll, Layer::Static}) {
+        std::optional<Timer>& timer = m_closeTimers[size_t(layer)];
+        if (!timer || timer->dueMs > nowMs)
+            continue;
+        closed.push_back(Closing{timer->dueMs, layer, timer->seconds});
+        timer.reset();
+        // The layer goes dark: the caption report shows it switched off until new content comes.
+        if (layer == Layer::Scroll) {
+            m_state.scrollShown = false;
+            m_state.displayItems &= ~kScrollBit;
+        } else {
+            m_state.staticShown = false;
+            m_state.displayItems &= ~kStaticBit;
+        }
+        ++m_state.autoClosesRun;
+    }
+    std::stable_sort(closed.begin(), closed.end(),
+                     [](const Closing& a, const Closing& b) { return a.dueMs < b.dueMs; });
+    return closed;
+}
+
+std::optional<qint64> SimDevice::nextDeadlineMs() const
+{
+    std::optional<qint64> next;
+    for (const std::optional<Timer>& timer : m_closeTimers) {
+        if (timer && (!next || timer->dueMs < *next))
+            next = timer->dueMs;
+    }
+    return next;
+}
+
 void SimDevice::applyScrollText(const Frame& f)
 {
     DeviceState& s = m_state;
     const int fontByte = u(f.tail, 0);
+    // Only refresh and append, and the two fonts with or without the start-up flag, are known.
+    if (f.at(5) > 1 || (fontByte & ~0x21) != 0)
+        return;
     const int font = fontByte & 0x01;
     const QByteArray text = f.tail.mid(3);
     const bool append = f.at(5) == 1;
@@ -227,7 +289,7 @@ void SimDevice::applyScrollText(const Frame& f)
     if (fontByte & 0x20)
         s.bootScrollText = s.scrollText;
     s.lastScrollOperation = quint16((append ? 0x8200 : 0x8000) + (font ? 0x0100 : 0));
-    s.displayItems |= kScrollBit;
+    showOn(Layer::Scroll);
 }
 
 std::vector<SimDevice::Reply> SimDevice::nudge(const Frame& f)

@@ -6,12 +6,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace sim {
 
+enum class Layer
+{
+    Scroll,
+    Static,
+};
+
 // One caption device: keeps the state the commands set and builds its answers. It knows nothing of
-// faults, line speed or time beyond the gap inside its own caption report.
+// faults or line speed; of time it knows only what the caller tells it: when a frame arrived (for
+// its automatic close timers) and the gap inside its own caption report.
 class SimDevice
 {
 public:
@@ -21,10 +30,23 @@ public:
         QByteArray bytes;
     };
 
+    // A layer the device closed by itself because its automatic close ran out.
+    struct Closing
+    {
+        qint64 dueMs = 0;
+        Layer layer = Layer::Scroll;
+        int seconds = 0;
+    };
+
     explicit SimDevice(const DeviceConfig& config);
 
-    // Acts on a frame that reaches this device and returns what it answers, in order.
-    std::vector<Reply> apply(const Frame& frame);
+    // Acts on a frame that reaches this device, arrived at nowMs, and returns what it answers, in order.
+    std::vector<Reply> apply(const Frame& frame, qint64 nowMs = 0);
+
+    // Closes every layer whose automatic close has run out by nowMs, oldest first.
+    std::vector<Closing> advance(qint64 nowMs);
+    // When the next automatic close runs out; nothing while none is running.
+    std::optional<qint64> nextDeadlineMs() const;
 
     // The caption information reply: 3 header bytes, then n + 39 bytes.
     QByteArray captionReportHeader() const;
@@ -40,9 +62,19 @@ public:
 private:
     void applyDisplaySwitch(int code);
     void applyScrollText(const Frame& frame);
+    void showOn(Layer layer);
+    // One timer a layer: a new order for a layer replaces its running one, 0 seconds stops it.
+    void orderClose(Layer layer, int seconds, qint64 nowMs);
     std::vector<Reply> nudge(const Frame& frame);
 
+    struct Timer
+    {
+        qint64 dueMs = 0;
+        int seconds = 0;
+    };
+
     DeviceState m_state;
+    std::array<std::optional<Timer>, 2> m_closeTimers; // indexed by Layer
     int m_reportGapMs = 50;
 };
 

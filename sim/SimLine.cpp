@@ -21,8 +21,41 @@ bool SimLine::listensAt(const Member& m, int lineBaud) const
     return isBaudCode(code) && kBaudRates[code] == lineBaud;
 }
 
+void SimLine::advance(qint64 nowMs)
+{
+    struct Closed
+    {
+        int address;
+        SimDevice::Closing closing;
+    };
+    std::vector<Closed> closed;
+    for (Member& m : m_members) {
+        for (const SimDevice::Closing& c : m.device.advance(nowMs))
+            closed.push_back({m.device.state().address, c});
+    }
+    std::stable_sort(closed.begin(), closed.end(),
+                     [](const Closed& a, const Closed& b) { return a.closing.dueMs < b.closing.dueMs; });
+    for (const Closed& c : closed)
+        m_log << QStringLiteral("device %1: %2 layer closed after %3 s")
+                     .arg(c.address)
+                     .arg(c.closing.layer == Layer::Scroll ? QStringLiteral("scroll") : QStringLiteral("static"))
+                     .arg(c.closing.seconds);
+}
+
+std::optional<qint64> SimLine::nextDeadlineMs() const
+{
+    std::optional<qint64> next;
+    for (const Member& m : m_members) {
+        const std::optional<qint64> due = m.device.nextDeadlineMs();
+        if (due && (!next || *due < *next))
+            next = due;
+    }
+    return next;
+}
+
 void SimLine::receive(const QByteArray& bytes, int lineBaud, qint64 nowMs)
 {
+    advance(nowMs);
     if (bytes.isEmpty())
         return;
     const bool anyListens =
@@ -76,7 +109,7 @@ void SimLine::handle(const Frame& frame, int lineBaud, qint64 nowMs)
                          .arg(kBaudRates[m.device.state().baudCode]);
             continue;
         }
-        for (const SimDevice::Reply& reply : m.device.apply(frame)) {
+        for (const SimDevice::Reply& reply : m.device.apply(frame, nowMs)) {
             const QString hex = hexDump(reply.bytes);
             if (m.fault == Fault::Silent) {
                 m_log << QStringLiteral("  device %1 is silent: %2 not sent").arg(address).arg(hex);

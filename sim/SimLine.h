@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -20,14 +21,20 @@ struct Transmission
 
 // The devices on one serial line and the parser that splits what they hear into frames.
 // Pure: no threads and no clock of its own; the caller passes the time and the line speed
-// with every chunk, and takes the answers and the log lines.
+// with every chunk, and takes the answers and the log lines. Time only moves forward.
 class SimLine
 {
 public:
     explicit SimLine(std::vector<DeviceConfig> devices = {DeviceConfig{}});
 
-    // Bytes heard on the line at lineBaud bits per second, arriving at nowMs.
+    // Bytes heard on the line at lineBaud bits per second, arriving at nowMs. Automatic closes that
+    // ran out by nowMs take effect before the bytes are acted on.
     void receive(const QByteArray& bytes, int lineBaud, qint64 nowMs);
+
+    // Time passing without bytes: every automatic close that runs out by nowMs closes its layer.
+    void advance(qint64 nowMs);
+    // When advance() next has something to do; nothing while no automatic close is running.
+    std::optional<qint64> nextDeadlineMs() const;
 
     // The answers produced since the last call, in the order they are due.
     std::vector<Transmission> takeTransmissions();

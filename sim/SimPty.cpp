@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -169,9 +170,18 @@ void SimPty::run()
         timespec timeout{};
         bool timed = false;
         {
+            // Wake for the next answer due or the next automatic close, whichever comes first.
             std::lock_guard lock(m_mutex);
-            if (!m_pending.empty()) {
-                const auto wait = std::max(Clock::duration::zero(), m_pending.front().due - Clock::now());
+            std::optional<Clock::time_point> wake;
+            if (!m_pending.empty())
+                wake = m_pending.front().due;
+            if (const std::optional<qint64> closeMs = m_line.nextDeadlineMs()) {
+                const Clock::time_point closeAt{std::chrono::milliseconds(*closeMs)};
+                if (!wake || closeAt < *wake)
+                    wake = closeAt;
+            }
+            if (wake) {
+                const auto wait = std::max(Clock::duration::zero(), *wake - Clock::now());
                 const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
                 timeout.tv_sec = time_t(ns / 1000000000);
                 timeout.tv_nsec = long(ns % 1000000000);
@@ -219,6 +229,27 @@ void SimPty::run()
             ::poll(&stop, 1, 10);
         }
         sendDue();
+        advanceLine();
+    }
+}
+
+void SimPty::advanceLine()
+{
+    QStringList lines;
+    std::function<void(const QString&)> sink;
+    {
+        std::lock_guard lock(m_mutex);
+        m_line.advance(msOf(Clock::now()));
+        lines = m_line.takeLog();
+        if (lines.isEmpty())
+            return;
+        m_log += lines;
+        sink = m_sink;
+    }
+    m_changed.notify_all();
+    if (sink) {
+        for (const QString& line : lines)
+            sink(line);
     }
 }
 

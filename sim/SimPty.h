@@ -59,6 +59,8 @@ private:
     void run();
     int readLineBaud() const;
     void sendDue();
+    // Lets the devices' automatic closes run out on the steady clock.
+    void advanceLine();
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
