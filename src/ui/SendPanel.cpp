@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -80,18 +81,38 @@ void SendPanel::buildControls(QWidget* form)
     m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox1(0)"), 120, 360, 6855, 1920);
     m_editor->viewport()->installEventFilter(this);
 
-    // The static display parameters row.
-    auto* row = Controls::frame(m_frame, QStringLiteral("Frame7"), QString(), 120, 1740, 9000, 620);
-    list(row, QStringLiteral("Combo21"), FormLists::backgrounds(), 60, 180, 1700);
-    list(row, QStringLiteral("Combo26"), FormLists::captionBrightness(), 1800, 180, 1100);
-    list(row, QStringLiteral("Combo25"), FormLists::numbers(0, 62), 2940, 180, 700);
-    field(row, QStringLiteral("Text21"), QStringLiteral("150"), 3680, 180, 600, 300);
-    list(row, QStringLiteral("Combo5"), FormLists::numbers(0, 16), 4320, 180, 700);
-    field(row, QStringLiteral("Text19"), QStringLiteral("32"), 5060, 180, 500, 300);
-    list(row, QStringLiteral("Combo22"), FormLists::shifts(QStringLiteral("上移"), QStringLiteral("下移")), 5600,
-         180, 1000);
-    list(row, QStringLiteral("Combo23"), FormLists::heightIncrease(), 6640, 180, 900);
-    check(row, QStringLiteral("Check2"), QStringLiteral("粗体"), 7600, 180, 800, 300);
+    // The static display parameters row, under the editor and clear of the send buttons: small
+    // captions above the fields say what each one sets.
+    auto* row = Controls::frame(m_frame, QStringLiteral("Frame7"), QString(), 120, 1720, 6960, 680);
+    struct Field
+    {
+        const char* name;
+        const char* caption;
+        int left;
+        int width;
+    };
+    static constexpr Field kRow[] = {
+        {"Combo21", "背景", 40, 1400},    {"Combo26", "亮度", 1460, 1060}, {"Combo25", "水平", 2540, 560},
+        {"Text21", "垂直位置", 3120, 560}, {"Combo5", "行距", 3700, 560},  {"Text19", "字符点阵", 4280, 540},
+        {"Combo22", "垂直调整", 4840, 900}, {"Combo23", "加高", 5760, 580},
+    };
+    QFont small = row->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    row->setFont(small);
+    for (int i = 0; i < int(std::size(kRow)); ++i) {
+        const Field& f = kRow[i];
+        label(row, QStringLiteral("Label7_%1").arg(i), QString::fromUtf8(f.caption), f.left, 20, f.width, 220);
+    }
+    list(row, QStringLiteral("Combo21"), FormLists::backgrounds(), 40, 260, 1400);
+    list(row, QStringLiteral("Combo26"), FormLists::captionBrightness(), 1460, 260, 1060);
+    list(row, QStringLiteral("Combo25"), FormLists::numbers(0, 62), 2540, 260, 560);
+    field(row, QStringLiteral("Text21"), QStringLiteral("150"), 3120, 260, 560, 330);
+    list(row, QStringLiteral("Combo5"), FormLists::numbers(0, 16), 3700, 260, 560);
+    field(row, QStringLiteral("Text19"), QStringLiteral("32"), 4280, 260, 540, 330);
+    list(row, QStringLiteral("Combo22"), FormLists::shifts(QStringLiteral("上移"), QStringLiteral("下移")), 4840,
+         260, 900);
+    list(row, QStringLiteral("Combo23"), FormLists::heightIncrease(), 5760, 260, 580);
+    check(row, QStringLiteral("Check2"), QStringLiteral("粗体"), 6360, 260, 600, 330);
     row->hide();
 
     // Font and direction of custom-font text.
