@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using sim::DeviceConfig;
@@ -372,6 +373,277 @@ TEST(SimLine, LogOfAFrameAndItsReply)
     EXPECT_EQ(line.takeLog(), (QStringList{QStringLiteral("garbage skipped (1 bytes): 00"),
                                            QStringLiteral("to FF  0x12 address query"),
                                            QStringLiteral("  reply from device 5: 05")}));
+}
+
+// Frames of the send panel, as the program writes them to a device at address 5.
+const char* const kScrollText = "5A5BFF220000 000002 A3C1";                   // refresh, large, "Ａ"
+const char* const kStaticText = "5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1"; // small, spacing 5, line 150
+const char* const kPicture = "5A5BFF88 02 0002 05 0096 30 01 00 00 FF000FF0"; // 16 x 2 dots
+const char* const kStoredShow3s = "5A5BFF89 00 02 00 0003";                   // picture number 2, 3 s
+
+// Which layer each command puts content on. The display switches first turn both layers off
+// (display items 4), so the items show which bit the command set again.
+struct ShownCase
+{
+    const char* name;
+    const char* frames;
+    bool scrollShown;
+    bool staticShown;
+    int displayItems;
+    int currentStatic;
+    int lastScrollOperation;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShownCase& c)
+{
+    return os << c.name;
+}
+
+class Shown : public ::testing::TestWithParam<ShownCase>
+{
+};
+
+TEST_P(Shown, OnTheLayerTheCommandFills)
+{
+    const ShownCase& c = GetParam();
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF13000900 5A5BFF13000C00"), kFast, 0);
+    line.receive(hex(c.frames), kFast, 1);
+    const auto s = line.device(0);
+    EXPECT_EQ(s.scrollShown, c.scrollShown);
+    EXPECT_EQ(s.staticShown, c.staticShown);
+    EXPECT_EQ(s.displayItems, c.displayItems);
+    EXPECT_EQ(s.currentStatic, c.currentStatic);
+    EXPECT_EQ(s.lastScrollOperation, c.lastScrollOperation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SendPanel, Shown,
+    ::testing::Values(
+        ShownCase{"scrollText", kScrollText, true, false, 5, 0, 0x8000},
+        ShownCase{"scrollTextUnknownMode", "5A5BFF220002 000002 A3C1", false, false, 4, 0, 0xFFFF},
+        ShownCase{"scrollTextUnknownFontBits", "5A5BFF220000 400002 A3C1", false, false, 4, 0, 0xFFFF},
+        ShownCase{"messageRefresh", "5A5BFF83 01 03 00 00", true, false, 5, 0, 0x8503},
+        ShownCase{"messageRefreshQueueNamingTheDevice", "5A5BFF83 01 03 00 02 0905", true, false, 5, 0,
+                  0x8503},
+        ShownCase{"messageRefreshQueueOfOthers", "5A5BFF83 01 03 00 01 09", false, false, 4, 0, 0xFFFF},
+        ShownCase{"messageAppend", "5A5BFF85 00 07 00 00", true, false, 5, 0, 0x8607},
+        ShownCase{"shortcutNow", "5A5BFF87 04 00 00", true, false, 5, 0, 0x0004},
+        ShownCase{"shortcutAsStartUp", "5A5BFF87 04 00 01", false, false, 4, 0, 0xFFFF},
+        ShownCase{"shortcutUnknownAction", "5A5BFF87 04 00 02", false, false, 4, 0, 0xFFFF},
+        ShownCase{"pictureShow", kPicture, false, true, 6, 1, 0xFFFF},
+        ShownCase{"staticText", kStaticText, false, true, 6, 1, 0xFFFF},
+        ShownCase{"storedPictureShow", kStoredShow3s, false, true, 6, 4, 0xFFFF},
+        ShownCase{"storedPictureAsStartUp", "5A5BFF89 01 02 00 0003", false, false, 4, 0, 0xFFFF},
+        ShownCase{"autoCloseAlone", "5A5BFF24 00 0005 01", false, false, 4, 0, 0xFFFF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimLine, SendPanelFramesKeepTheirFields)
+{
+    SimLine line({{5, 0x21, 7}});
+    // The scroll text in its three writes: frame and queue, header with the start-up flag, text.
+    line.receive(hex("5A5BFF220300 050AC8"), kFast, 0);
+    line.receive(hex("210004"), kFast, 1);
+    line.receive(hex("C4E3BAC3"), kFast, 2);
+    // A picture to a queue of two: bytes 11 and 12 both look like a layout mark (01, 02).
+    line.receive(hex("5A5BFF88 02 0002 05 0096 30 01 02 00 0509 FF000FF0"), kFast, 3);
+    line.receive(hex(kStaticText), kFast, 4);
+    line.receive(hex("5A5BFF89 01 02 00 0003  5A5BFF87 04 00 01  5A5BFF24 00 EA60 01"), kFast, 5);
+    const auto s = line.device(0);
+    EXPECT_EQ(s.scrollText, hex("C4E3BAC3"));
+    EXPECT_EQ(s.scrollFont, 1);
+    EXPECT_EQ(s.bootScrollText, hex("C4E3BAC3"));
+    EXPECT_EQ(s.lastScrollOperation, 0x8100);
+    EXPECT_EQ(s.staticPicture.bytesPerRow, 2);
+    EXPECT_EQ(s.staticPicture.height, 2);
+    EXPECT_EQ(s.staticPicture.x, 5);
+    EXPECT_EQ(s.staticPicture.y, 150);
+    EXPECT_EQ(s.staticPicture.attribute, 0x30);
+    EXPECT_EQ(s.staticPicture.dots, hex("FF000FF0"));
+    EXPECT_EQ(s.staticText.font, 1);
+    EXPECT_EQ(s.staticText.spacing, 5);
+    EXPECT_EQ(s.staticText.offset, 0);
+    EXPECT_EQ(s.staticText.vertical, 150);
+    EXPECT_EQ(s.staticText.attribute, 0x30);
+    EXPECT_EQ(s.staticText.text, hex("D6D0FFA3C1"));
+    EXPECT_EQ(s.bootPicture, 2);
+    EXPECT_EQ(s.bootStaticSeconds, 3);
+    EXPECT_EQ(s.bootShortcut, 4);
+    EXPECT_EQ(s.autoCloseSeconds, 60000);
+    EXPECT_EQ(s.autoCloseLayer, 1);
+    EXPECT_EQ(s.autoCloseOrders, 1);
+}
+
+// Content and its automatic close arrive at 1000 ms; the layer closes when the seconds have passed.
+struct CloseCase
+{
+    const char* name;
+    const char* frames;
+    bool scrollLayer;
+    qint64 dueMs;
+    const char* log;
+    int displayItemsAfter;
+};
+
+std::ostream& operator<<(std::ostream& os, const CloseCase& c)
+{
+    return os << c.name;
+}
+
+class AutoClose : public ::testing::TestWithParam<CloseCase>
+{
+};
+
+TEST_P(AutoClose, ClosesTheLayerWhenTheTimeRunsOut)
+{
+    const CloseCase& c = GetParam();
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex(c.frames), kFast, 1000);
+    line.takeLog();
+    ASSERT_EQ(line.nextDeadlineMs(), std::optional<qint64>(c.dueMs));
+    auto shown = [&] { return c.scrollLayer ? line.device(0).scrollShown : line.device(0).staticShown; };
+
+    line.advance(c.dueMs - 1);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(line.takeLog().isEmpty());
+
+    line.advance(c.dueMs);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(line.takeLog(), QStringList{QString::fromUtf8(c.log)});
+    EXPECT_EQ(line.device(0).displayItems, c.displayItemsAfter);
+    EXPECT_EQ(line.device(0).autoClosesRun, 1);
+    EXPECT_EQ(line.nextDeadlineMs(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, AutoClose,
+    ::testing::Values(CloseCase{"scrollText", "5A5BFF220000 000002 A3C1  5A5BFF24 00 0005 01", true, 6000,
+                                "device 5: scroll layer closed after 5 s", 6},
+                      CloseCase{"staticText",
+                                "5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1  5A5BFF24 00 0002 00", false,
+                                3000, "device 5: static layer closed after 2 s", 5},
+                      CloseCase{"pictureToAQueue",
+                                "5A5BFF88 02 0002 05 0096 30 01 00 00 FF000FF0  5A5BFF24 02 0001 00 0905",
+                                false, 2000, "device 5: static layer closed after 1 s", 5},
+                      CloseCase{"storedPictureOwnTime", "5A5BFF89 00 02 00 0003", false, 4000,
+                                "device 5: static layer closed after 3 s", 5},
+                      CloseCase{"storedMessageLongestTime", "5A5BFF85 00 07 00 00  5A5BFF24 00 EA60 01", true,
+                                60001000, "device 5: scroll layer closed after 60000 s", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimLine, AutoCloseForAnotherDeviceStartsNoTimer)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF220000 000002 A3C1  5A5B07 24 00 0005 01  5A5BFF24 01 0005 01 07"), kFast, 0);
+    EXPECT_EQ(line.nextDeadlineMs(), std::nullopt);
+    line.takeLog();
+    line.advance(100000);
+    EXPECT_TRUE(line.device(0).scrollShown);
+    EXPECT_TRUE(line.takeLog().isEmpty());
+}
+
+TEST(SimLine, NewAutoCloseReplacesTheRunningOneOfItsLayer)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF220000 000002 A3C1  5A5BFF24 00 000A 01"), kFast, 0);
+    line.receive(hex("5A5BFF24 00 0003 01"), kFast, 2000);
+    EXPECT_EQ(line.nextDeadlineMs(), std::optional<qint64>(5000));
+    line.takeLog();
+    line.advance(5000);
+    EXPECT_EQ(line.takeLog(), QStringList{QStringLiteral("device 5: scroll layer closed after 3 s")});
+    line.advance(20000);
+    EXPECT_TRUE(line.takeLog().isEmpty());
+}
+
+// Zero seconds means keep showing: an order of 0 s, or a stored picture shown with 0 s, stops the timer.
+TEST(SimLine, ZeroSecondsStopsTheRunningAutoClose)
+{
+    struct Step
+    {
+        const char* first;
+        const char* second;
+        bool scrollLayer;
+    };
+    for (const Step& step :
+         {Step{"5A5BFF220000 000002 A3C1  5A5BFF24 00 0005 01", "5A5BFF24 00 0000 01", true},
+          Step{"5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1  5A5BFF24 00 0005 00", "5A5BFF89 00 02 00 0000",
+               false}}) {
+        SCOPED_TRACE(step.second);
+        SimLine line({{5, 0x21, 7}});
+        line.receive(hex(step.first), kFast, 0);
+        line.receive(hex(step.second), kFast, 1000);
+        EXPECT_EQ(line.nextDeadlineMs(), std::nullopt);
+        line.takeLog();
+        line.advance(100000);
+        EXPECT_TRUE(step.scrollLayer ? line.device(0).scrollShown : line.device(0).staticShown);
+        EXPECT_TRUE(line.takeLog().isEmpty());
+    }
+}
+
+TEST(SimLine, EachLayerHasItsOwnTimer)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF220000 000002 A3C1  5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1"
+                     "5A5BFF24 00 0002 01  5A5BFF24 00 0005 00"),
+                 kFast, 0);
+    line.takeLog();
+    EXPECT_EQ(line.nextDeadlineMs(), std::optional<qint64>(2000));
+    line.advance(2000);
+    EXPECT_FALSE(line.device(0).scrollShown);
+    EXPECT_TRUE(line.device(0).staticShown);
+    EXPECT_EQ(line.nextDeadlineMs(), std::optional<qint64>(5000));
+    line.advance(7000);
+    EXPECT_FALSE(line.device(0).staticShown);
+    EXPECT_EQ(line.device(0).displayItems, 4);
+    EXPECT_EQ(line.takeLog(), (QStringList{QStringLiteral("device 5: scroll layer closed after 2 s"),
+                                           QStringLiteral("device 5: static layer closed after 5 s")}));
+}
+
+// One long step of time: the closes are logged in the order they ran out, whatever the device order.
+TEST(SimLine, ClosesOfSeveralDevicesInTheOrderTheyRanOut)
+{
+    SimLine line({{7, 0x21, 7}, {3, 0x21, 7}});
+    line.receive(hex("5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1  5A5B07 24 00 0004 00"
+                     "5A5BFF220000 000002 A3C1  5A5B03 24 00 0002 01"),
+                 kFast, 0);
+    line.takeLog();
+    line.advance(10000);
+    EXPECT_EQ(line.takeLog(), (QStringList{QStringLiteral("device 3: scroll layer closed after 2 s"),
+                                           QStringLiteral("device 7: static layer closed after 4 s")}));
+    EXPECT_TRUE(line.device(0).scrollShown);
+    EXPECT_FALSE(line.device(0).staticShown);
+    EXPECT_FALSE(line.device(1).scrollShown);
+    EXPECT_TRUE(line.device(1).staticShown);
+}
+
+// Bytes that arrive after the close ran out find the layer already closed, and show it again.
+TEST(SimLine, CloseThatRanOutActsBeforeLaterBytes)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF220000 000002 A3C1  5A5BFF24 00 0001 01"), kFast, 0);
+    line.takeLog();
+    line.receive(hex("5A5BFF220000 000002 A3C1"), kFast, 1500);
+    EXPECT_EQ(
+        line.takeLog(),
+        (QStringList{QStringLiteral("device 5: scroll layer closed after 1 s"),
+                     QString::fromUtf8("to FF  0x22 scroll text refresh, large font, 2 bytes \"Ａ\"")}));
+    EXPECT_TRUE(line.device(0).scrollShown);
+    EXPECT_EQ(line.nextDeadlineMs(), std::nullopt);
+}
+
+// The caption report after the static close: display items without the static bit (5), the
+// temporary picture still named in S[35].
+TEST(SimLine, CaptionReportAfterTheStaticLayerClosed)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFF23 00 01 05 00 0096 30 05 D6D0FFA3C1  5A5BFF24 00 0001 00"), kFast, 0);
+    line.advance(1000);
+    line.receive(hex("5A5B0584FE"), kFast, 1001);
+    EXPECT_EQ(allReplies(line).toHex(' ').toUpper(),
+              hex("000000 1A 0190 02 00 08 16 05 08 04 000000 001E 0000 00 00 0000"
+                  "00 01E1 00 0000 90 00 0000 00 0000 30 01 FFFF 01")
+                  .toHex(' ')
+                  .toUpper());
 }
 
 } // namespace

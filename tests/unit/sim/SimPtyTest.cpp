@@ -207,6 +207,20 @@ TEST_F(SimPtyTest, RawLineBeforeTheProgramSetsItUp)
     EXPECT_EQ(m_pty->received(), frames);
 }
 
+// Nothing is written after the order: only the device's own timer can close the layer.
+TEST_F(SimPtyTest, AutomaticCloseRunsOutWithoutFurtherBytes)
+{
+    start();
+    Port port(m_pty->slavePath(), B115200);
+    ASSERT_TRUE(port.write(hex("5A5BFF220000 000002 A3C1")));
+    ASSERT_TRUE(m_pty->waitForReceived(11, kWaitMs));
+    EXPECT_TRUE(m_pty->device(0).scrollShown);
+    ASSERT_TRUE(port.write(hex("5A5BFF24 00 0001 01")));
+    EXPECT_TRUE(m_pty->waitForLog(QStringLiteral("device 5: scroll layer closed after 1 s"), 2 * kWaitMs));
+    EXPECT_FALSE(m_pty->device(0).scrollShown);
+    EXPECT_EQ(m_pty->device(0).autoClosesRun, 1);
+}
+
 TEST_F(SimPtyTest, StartTwiceFails)
 {
     start();
