@@ -108,6 +108,16 @@ TEST_F(SendPanelScript, AutoCloseAfter60000SecondsAndNoneForZero)
     EXPECT_TRUE(r.transcript.contains(QStringLiteral(R"(show Text18 text="60000")")));
 }
 
+TEST_F(SendPanelScript, DeviceClosesTheLayerWhenTheSecondsRunOut)
+{
+    const ScriptRun r = run(QStringLiteral("set RichTextBox1(0) A\nset Text18 1\nclick Command25(0)\nwait 1500\nshow Text18\n"));
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(sim.waitForLog(QStringLiteral("scroll layer closed"), 5000)) << sim.log().join('\n').toStdString();
+    EXPECT_FALSE(sim.device(0).scrollShown);
+    // The countdown ran out too and shows the seconds again.
+    EXPECT_TRUE(r.transcript.contains(QStringLiteral(R"(show Text18 text="1")"))) << r.transcript.toStdString();
+}
+
 TEST_F(SendPanelScript, SecondClickDuringTheCountdownSendsTheSecondsLeft)
 {
     const ScriptRun r = run(QStringLiteral("set RichTextBox1(0) A\nset Text18 5\nclick Command25(0)\n"

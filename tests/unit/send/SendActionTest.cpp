@@ -1,0 +1,160 @@
+// The send action over a real pseudo-terminal, for what the window cannot reach yet: queued
+// addresses travelling with each command.
+#include "send/SendAction.h"
+
+#include "common/Clock.h"
+#include "common/ProgramDirs.h"
+#include "imaging/WorkCanvas.h"
+#include "link/PortMap.h"
+#include "link/SerialLink.h"
+
+#include "PtyPair.h"
+#include "RecordingPrompter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the protocol's pauses instead of sleeping through them.
+class CountingClock final : public Clock
+{
+public:
+    qint64 nowMs() const override { return m_real.nowMs(); }
+    void pause(int ms) override { paused += ms; }
+    int paused = 0;
+
+private:
+    SystemClock m_real;
+};
+
+class SendActionOverPty : public ::testing::Test
+{
+protected:
+    SendActionOverPty() : dirs(home.path()), link(ports, prompter, clock)
+    {
+        ports.set(1, pty.slavePath());
+        link.setPortNumber(1);
+    }
+
+    SendResult send(const SendInputs& in, std::optional<AddressTarget> to)
+    {
+        SendAction action(link, prompter, clock, dirs, canvas);
+        return action.run(in, [&] { return to; });
+    }
+    std::string line(int bytes) { return pty.read(bytes, 1000).toHex(' ').toUpper().toStdString(); }
+
+    PtyPair pty;
+    QTemporaryDir home;
+    ProgramDirs dirs;
+    PortMap ports;
+    RecordingPrompter prompter;
+    CountingClock clock;
+    WorkCanvas canvas;
+    SerialLink link;
+};
+
+const AddressTarget kQueue{0xFF, 3, QByteArray::fromHex("030AC8")};
+
+TEST_F(SendActionOverPty, ScrollTextCarriesTheQueueAndTheAutoCloseToo)
+{
+    SendInputs in;
+    in.editorText = "A";
+    in.secondsText = "30";
+    const SendResult result = send(in, kQueue);
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.countdownSeconds, 30);
+    EXPECT_EQ(line(12 + 11), "5A 5B FF 22 03 00 03 0A C8 00 00 02 A3 C1 5A 5B FF 24 03 00 1E 01 03 0A C8");
+    EXPECT_EQ(clock.paused, 20); // the automatic close waits 20 ms
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(SendActionOverPty, MessageRefreshSendsTheQueueAsASecondWrite)
+{
+    SendInputs in;
+    in.mode = SendMode::ScrollLargeMessage;
+    in.rowText = "1";
+    EXPECT_TRUE(send(in, kQueue).sent);
+    EXPECT_EQ(line(11), "5A 5B FF 83 00 00 00 03 03 0A C8");
+}
+
+TEST_F(SendActionOverPty, RefusedAddressWritesNothing)
+{
+    SendInputs in;
+    in.editorText = "A";
+    const SendResult result = send(in, std::nullopt);
+    EXPECT_FALSE(result.sent);
+    EXPECT_FALSE(result.lastText);
+    EXPECT_EQ(line(1), "");
+}
+
+TEST_F(SendActionOverPty, NegativeSecondsAreRefusedBeforeAnything)
+{
+    SendInputs in;
+    in.editorText = "A";
+    in.secondsText = "-5";
+    EXPECT_FALSE(send(in, AddressTarget{}).sent);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8("定时时间必须为0-60000的十进制数"));
+    EXPECT_EQ(line(1), "");
+}
+
+TEST_F(SendActionOverPty, StaticTextInAQueueWithItsPlacement)
+{
+    SendInputs in;
+    in.mode = SendMode::StaticSmallFont;
+    in.editorText = "A";
+    in.lineSpacing = 2;
+    in.horizontalOffset = 62;
+    in.verticalPositionText = "590";
+    in.background = 0;
+    in.brightness = 3;
+    const SendResult result = send(in, kQueue);
+    EXPECT_TRUE(result.sent);
+    ASSERT_TRUE(result.lastText);
+    EXPECT_EQ(*result.lastText, "A");
+    EXPECT_EQ(line(15 + 2), "5A 5B FF 23 03 01 02 3E 02 4E 60 02 03 0A C8 A3 C1");
+}
+
+TEST_F(SendActionOverPty, StaticPositionOutsideTheScreenIsRefused)
+{
+    SendInputs in;
+    in.mode = SendMode::StaticLargeFont;
+    in.editorText = "A";
+    in.verticalPositionText = "";
+    EXPECT_FALSE(send(in, AddressTarget{}).sent);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8("垂直位置必须为0-590的十进制数"));
+    EXPECT_EQ(line(1), "");
+}
+
+TEST_F(SendActionOverPty, CustomFontTextIsRenderedAndSentAsDots)
+{
+    SendInputs in;
+    in.mode = SendMode::StaticCustomFont;
+    in.editorText = QString::fromUtf8("台标");
+    in.customLines = {QString::fromUtf8("台标")};
+    in.customStyle.family = QStringLiteral("WenQuanYi Zen Hei");
+    in.dotSizeText = "32";
+    in.lineSpacing = 0;
+    const SendResult result = send(in, AddressTarget{});
+    ASSERT_TRUE(result.sent) << prompter.texts().join('|').toStdString();
+    QByteArray stream = pty.read(14, 1000);
+    ASSERT_GE(stream.size(), 14);
+    const QByteArray frame = stream.left(14);
+    const int bytesPerRow = quint8(frame[4]);
+    const int height = (quint8(frame[5]) << 8) | quint8(frame[6]);
+    EXPECT_EQ(frame.left(4).toHex(' ').toUpper(), "5A 5B FF 88");
+    EXPECT_EQ(height, 32); // one line of 32-dot characters, no spacing
+    EXPECT_EQ(bytesPerRow % 2, 0);
+    stream += pty.read(14 + bytesPerRow * height - int(stream.size()), 2000);
+    const QByteArray dots = stream.mid(14);
+    EXPECT_EQ(dots.size(), bytesPerRow * height);
+    EXPECT_NE(dots.count(char(0)), dots.size()); // ink reached the device
+    EXPECT_EQ(clock.paused, 2 + 500);
+    EXPECT_TRUE(QFile::exists(dirs.saveFile("Fs_User_JzChar.TXT")));
+    EXPECT_TRUE(QFile::exists(dirs.saveFile("user_char_cs.txt")));
+}
+
+} // namespace
