@@ -1,6 +1,7 @@
 #include "sim/SimPty.h"
 
 #include "link/BaudCode.h"
+#include "link/TermiosSpeed.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,38 +25,6 @@ using Clock = std::chrono::steady_clock;
 qint64 msOf(Clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-int baudOf(speed_t speed)
-{
-    switch (speed) {
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
-    }
-}
-
-speed_t speedOf(int baud)
-{
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    default: return B115200;
-    }
 }
 
 QString systemError(const char* step)
@@ -118,7 +87,7 @@ bool SimPty::start(QString* error)
     // Raw before anyone opens it: no echo back to us and no CR/LF translation of frame bytes.
     ::cfmakeraw(&tio);
     const int code = m_line.deviceCount() > 0 ? m_line.device(0).baudCode : kDefaultBaudCode;
-    const speed_t speed = speedOf(isBaudCode(code) ? kBaudRates[code] : kBaudRates[kDefaultBaudCode]);
+    const speed_t speed = termiosSpeed(isBaudCode(code) ? kBaudRates[code] : kBaudRates[kDefaultBaudCode]);
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     if (::tcsetattr(m_slaveFd, TCSANOW, &tio) != 0)
@@ -160,7 +129,7 @@ int SimPty::readLineBaud() const
     termios tio{};
     if (::tcgetattr(m_slaveFd, &tio) != 0)
         return 0;
-    return baudOf(::cfgetospeed(&tio));
+    return baudOfTermiosSpeed(::cfgetospeed(&tio));
 }
 
 void SimPty::run()

@@ -1,6 +1,7 @@
 #include "link/TtyPort.h"
 
 #include "link/CommErrorTable.h"
+#include "link/TermiosSpeed.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,24 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-
-speed_t speedFor(int baud)
-{
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
-    }
-}
-
-int openErrorCode(int err)
+int TtyPort::openErrorCode(int err)
 {
     switch (err) {
     case ENOENT:
@@ -42,8 +26,6 @@ int openErrorCode(int err)
     }
 }
 
-} // namespace
-
 TtyPort::~TtyPort()
 {
     close();
@@ -53,7 +35,7 @@ int TtyPort::open(const QString& path, int baud)
 {
     if (m_fd >= 0)
         return CommError::None;
-    const speed_t speed = speedFor(baud);
+    const speed_t speed = termiosSpeed(baud);
     if (speed == B0)
         return CommError::BaudUnsupported;
 

@@ -16,6 +16,9 @@ public:
 
     // Returns 0 or a code of the comm-error table.
     int open(const QString& path, int baud);
+    // The comm-error code for an errno of open(2): a missing node, a node the user may not open,
+    // a port another program holds exclusively, anything else.
+    static int openErrorCode(int err);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 

@@ -5,20 +5,26 @@
 #include <QList>
 #include <QStringList>
 
-// Records every message and answers from a queue (the box's default button when it runs dry).
+// Stands in for the operator: records every message box and file dialog, answers boxes from a
+// queue (the box's default button when it runs dry) and dialogs with the queued paths ("" cancels).
 class RecordingPrompter final : public Prompter
 {
 public:
     QList<MessageRequest> messages;
     QList<MsgAnswer> answers;
-    QStringList files; // results of the next file dialogs; "" cancels
+    QList<FileRequest> dialogs;
+    QStringList picks;
 
     MsgAnswer message(const MessageRequest& request) override
     {
         messages.append(request);
         return answers.isEmpty() ? request.defaultAnswer : answers.takeFirst();
     }
-    QString openFile(const FileRequest&) override { return files.isEmpty() ? QString() : files.takeFirst(); }
+    QString openFile(const FileRequest& request) override
+    {
+        dialogs.append(request);
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
 
     QStringList texts() const
     {

@@ -220,6 +220,16 @@ TEST(SerialLinkOpen, DeviceTheUserMayNotOpenGetsTheDialoutAdvice)
     EXPECT_EQ(port.open(pty.slavePath(), 115200), CommError::AccessDenied);
 }
 
+TEST(SerialLinkOpen, OpenFailuresMapToTheirCodes)
+{
+    const std::pair<int, int> cases[] = {{ENOENT, CommError::PortMissing},   {ENODEV, CommError::PortMissing},
+                                         {ENXIO, CommError::PortMissing},    {EACCES, CommError::AccessDenied},
+                                         {EPERM, CommError::AccessDenied},   {EBUSY, CommError::PortInUse},
+                                         {EIO, CommError::HardwareUnavailable}};
+    for (const auto& [err, code] : cases)
+        EXPECT_EQ(TtyPort::openErrorCode(err), code) << err;
+}
+
 TEST(HexText, RoundTripAndRejects)
 {
     EXPECT_EQ(toHexText(QByteArray::fromHex("00ff0a")), "00FF0A");
