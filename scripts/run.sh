@@ -4,8 +4,7 @@
 #   ./scripts/run.sh --port COM1=/dev/ttyUSB0     # a real device
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BENCH_FLAG=-DBENCH=OFF
-./scripts/build.sh -DTESTS=OFF $BENCH_FLAG >/dev/null
+./scripts/build.sh -DTESTS=OFF -DBENCH=OFF
 args=("$@")
 if [[ " ${args[*]-} " != *" --port "* && " ${args[*]-} " != *" --port="* ]]; then
   args=(--simulate "${args[@]}")

@@ -172,7 +172,8 @@ void Form1::buildMessagePanel()
     using namespace Controls;
     auto* panel = Controls::frame(this, QStringLiteral("Frame10"), QStringLiteral("编辑滚动图文短信"), 120, 1260,
                                   9255, 2430);
-    Controls::editor(panel, QStringLiteral("Text7"), 120, 360, 6755, 1230);
+    // The short message editor keeps each message line whole: its lines are what gets rendered.
+    Controls::editor(panel, QStringLiteral("Text7"), 120, 360, 6755, 1230)->setLineWrapMode(QPlainTextEdit::NoWrap);
     label(panel, QStringLiteral("Label13"), QStringLiteral("字体"), 6975, 560, 400, 255);
     list(panel, QStringLiteral("Combo11"), {}, 7375, 560, 1800);
     list(panel, QStringLiteral("Combo10(0)"), FormLists::characterSizes(), 120, 2060, 1100);
