@@ -265,6 +265,23 @@ INSTANTIATE_TEST_SUITE_P(
         StaticTextCase{"EmptyTextRefused", 8, 5, QString(), {QStringLiteral("没有要发送的文字，请先输入文字")}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SendPanelScript, EntryRulesGuardTheWindowFields)
+{
+    const ScriptRun r = run(QStringLiteral("type Text18 60001\nshow Text18\ntype Text1 a\nshow Text1\n"
+                                           "set Text19 365\nshow Text19\nset Text21 591\nshow Text21\n"));
+    ASSERT_EQ(r.exitCode, 0);
+    const QStringList expected{
+        QStringLiteral(R"x(msgbox icon=critical title="错误" text="定时时间不能大于60000秒(16.6小时)" answer=OK)x"),
+        QStringLiteral(R"(show Text18 text="0" visible=1 enabled=1)"),
+        QStringLiteral(R"(msgbox icon=critical title="错误" text="地址码必须为0-255的十进制数" answer=OK)"),
+        QStringLiteral(R"(show Text1 text="0" visible=1 enabled=1)"),
+        QStringLiteral(R"(msgbox icon=critical title="错误" text="字符原形最大点阵不能超过360*360，最大像素不能超过133120" answer=OK)"),
+        QStringLiteral(R"(show Text19 text="32" visible=1 enabled=1)"),
+        QStringLiteral(R"(msgbox icon=critical title="错误" text="Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490" answer=OK)"),
+        QStringLiteral(R"(show Text21 text="70" visible=1 enabled=1)")};
+    EXPECT_EQ(r.lines(), expected) << r.transcript.toStdString();
+}
+
 TEST_F(SendPanelScript, StaticTextLeavesItsMemoAndParameters)
 {
     const ScriptRun r = run(QStringLiteral("choose Combo8 8\nchoose Combo21 12\nchoose Combo26 3\nset Text21 200\n"
