@@ -26,8 +26,11 @@ protected:
 
 TEST_F(PortAndBaud, DeviceBaudChangeSendsAtOldSpeedAndNextCommandUsesTheNew)
 {
+    // A pseudo-terminal has no real speed: the simulator reads the speed the program set when
+    // bytes arrive, so give it the moment a real line would take before the next command.
     const ScriptRun result = run(QStringLiteral("choose Combo1 1\n"
                                                 "choose Combo2 3\n"
+                                                "wait 200\n"
                                                 "show RichTextBox3\n"
                                                 "click Command11(1)\n"));
     ASSERT_EQ(result.exitCode, 0) << result.transcript.toStdString() << result.errors.toStdString();

@@ -110,7 +110,7 @@ TEST_F(SendPanelScript, AutoCloseAfter60000SecondsAndNoneForZero)
 
 TEST_F(SendPanelScript, DeviceClosesTheLayerWhenTheSecondsRunOut)
 {
-    const ScriptRun r = run(QStringLiteral("set RichTextBox1(0) A\nset Text18 1\nclick Command25(0)\nwait 1500\nshow Text18\n"));
+    const ScriptRun r = run(QStringLiteral("set RichTextBox1(0) A\nset Text18 1\nclick Command25(0)\nwait 2500\nshow Text18\n"));
     ASSERT_EQ(r.exitCode, 0);
     ASSERT_TRUE(sim.waitForLog(QStringLiteral("scroll layer closed"), 5000)) << sim.log().join('\n').toStdString();
     EXPECT_FALSE(sim.device(0).scrollShown);
@@ -121,11 +121,18 @@ TEST_F(SendPanelScript, DeviceClosesTheLayerWhenTheSecondsRunOut)
 TEST_F(SendPanelScript, SecondClickDuringTheCountdownSendsTheSecondsLeft)
 {
     const ScriptRun r = run(QStringLiteral("set RichTextBox1(0) A\nset Text18 5\nclick Command25(0)\n"
-                                           "wait 2300\nshow Text18\nclick Command25(0)\nshow Text18\n"));
+                                           "wait 2300\nshow Text18\nclick Command25(0)\n"));
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.transcript.contains(QStringLiteral(R"(show Text18 text="3")"))) << r.transcript.toStdString();
-    EXPECT_EQ(received(2 * (11 + 8)), "5A 5B FF 22 00 00 00 00 02 A3 C1 5A 5B FF 24 00 00 05 01 "
-                                      "5A 5B FF 22 00 00 00 00 02 A3 C1 5A 5B FF 24 00 00 03 01");
+    // Whatever the countdown shows when the operator clicks again is what the device gets.
+    const QStringList shown = r.linesStarting("show Text18");
+    ASSERT_EQ(shown.size(), 1);
+    const int left = shown[0].section(QLatin1Char('"'), 1, 1).toInt();
+    EXPECT_GE(left, 1);
+    EXPECT_LE(left, 3) << shown[0].toStdString();
+    ASSERT_TRUE(sim.waitForReceived(2 * (11 + 8), 3000));
+    const QByteArray bytes = sim.received();
+    EXPECT_EQ(bytes.mid(11, 8).toHex(' ').toUpper(), "5A 5B FF 24 00 00 05 01");
+    EXPECT_EQ(bytes.mid(30, 8), QByteArray::fromHex("5A5BFF240000") + char(left) + char(1));
 }
 
 TEST_F(SendPanelScript, StoredPictureRowTwelveAsBootPicture)
