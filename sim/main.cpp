@@ -47,6 +47,12 @@ int main(int argc, char** argv)
 
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::printf("usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
+                        "[--silent|--late MS|--corrupt] [--answer-delay US]\n"
+                        "Simulated caption devices behind a pseudo-terminal; prints its path, then every frame.\n");
+            return 0;
+        }
         const bool hasValue = i + 1 < argc;
         if (arg == QLatin1String("--address") && hasValue) {
             const auto value = number(argv[++i], 0, 254);
