@@ -15,12 +15,12 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
+                                "[--silent|--late MS|--corrupt] [--answer-delay US]\n";
+
 int usage(const char* message)
 {
-    std::fprintf(stderr, "captiondesk-sim: %s\n"
-                         "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
-                         "[--silent|--late MS|--corrupt] [--answer-delay US]\n",
-                 message);
+    std::fprintf(stderr, "captiondesk-sim: %s\n%s", message, kUsage);
     return 2;
 }
 
@@ -48,9 +48,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::printf("usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
-                        "[--silent|--late MS|--corrupt] [--answer-delay US]\n"
-                        "Simulated caption devices behind a pseudo-terminal; prints its path, then every frame.\n");
+            std::printf("%sSimulated caption devices behind a pseudo-terminal; prints its path, then every frame.\n",
+                        kUsage);
             return 0;
         }
         const bool hasValue = i + 1 < argc;
