@@ -205,13 +205,21 @@ void SimPty::run()
 void SimPty::advanceLine()
 {
     QStringList lines;
-    std::function<void(const QString&)> sink;
     {
         std::lock_guard lock(m_mutex);
         m_line.advance(msOf(Clock::now()));
         lines = m_line.takeLog();
-        if (lines.isEmpty())
-            return;
+    }
+    publish(lines);
+}
+
+void SimPty::publish(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    std::function<void(const QString&)> sink;
+    {
+        std::lock_guard lock(m_mutex);
         m_log += lines;
         sink = m_sink;
     }
@@ -239,19 +247,7 @@ void SimPty::sendDue()
         if (n != t.bytes.size())
             lines << QStringLiteral("reply lost: the line took %1 of %2 bytes").arg(std::max<ssize_t>(n, 0)).arg(t.bytes.size());
     }
-    if (lines.isEmpty())
-        return;
-    std::function<void(const QString&)> sink;
-    {
-        std::lock_guard lock(m_mutex);
-        m_log += lines;
-        sink = m_sink;
-    }
-    m_changed.notify_all();
-    if (sink) {
-        for (const QString& line : lines)
-            sink(line);
-    }
+    publish(lines);
 }
 
 void SimPty::setFault(Fault fault, int lateMs)

@@ -59,6 +59,8 @@ private:
     void run();
     int readLineBaud() const;
     void sendDue();
+    // Adds the lines to the log, wakes the waiters and hands them to the sink.
+    void publish(const QStringList& lines);
     // Lets the devices' automatic closes run out on the steady clock.
     void advanceLine();
 

@@ -1,5 +1,7 @@
 #include "common/ProgramDirs.h"
 
+#include "common/TextFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,4 +39,13 @@ QString ProgramDirs::programFile(const QString& name) const
 bool ProgramDirs::ensureSaveDir() const
 {
     return QDir().mkpath(saveDir());
+}
+
+bool ProgramDirs::saveText(const QString& name, const QString& text) const
+{
+    QString error;
+    if (TextFile::write(saveFile(name), text, &error))
+        return true;
+    qWarning("cannot write %s: %s", qPrintable(name), qPrintable(error));
+    return false;
 }

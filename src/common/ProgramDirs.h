@@ -18,6 +18,8 @@ public:
     QString programFile(const QString& name) const;
     // Creates savefiles when it is missing; false when it cannot.
     bool ensureSaveDir() const;
+    // Replaces savefiles/<name> whole with `text` (code page 936); a failure is logged and false.
+    bool saveText(const QString& name, const QString& text) const;
 
 private:
     QString m_programDir;

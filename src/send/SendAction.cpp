@@ -11,6 +11,7 @@
 #include "link/CaptionEncoding.h"
 #include "link/SerialLink.h"
 #include "send/SendCommands.h"
+#include "send/StaticParamFile.h"
 #include "send/StaticTextWrap.h"
 
 namespace {
@@ -129,6 +130,7 @@ SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Res
         return {};
 
     SendResult result;
+    bool sent = true;
     switch (in.mode) {
     case SendMode::ScrollLargeMessage:
     case SendMode::ScrollSmallMessage:
@@ -152,27 +154,17 @@ SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Res
         m_link.WriteBytes(storedPictureFrame(*to, quint8(in.button), quint8(entry), quint16(seconds)));
         m_link.DrainOutput();
         break;
-    case SendMode::StaticCustomFont:
-        if (!customFont(in, *to, &result.lastText)) {
-            m_link.ClosePort();
-            return {};
-        }
-        break;
-    case SendMode::StaticTemporaryPicture:
-        if (!temporaryPicture(in, *to)) {
-            m_link.ClosePort();
-            return {};
-        }
-        break;
+    case SendMode::StaticCustomFont: sent = customFont(in, *to, &result.lastText); break;
+    case SendMode::StaticTemporaryPicture: sent = temporaryPicture(in, *to); break;
     case SendMode::StaticLargeFont:
-    case SendMode::StaticSmallFont:
-        if (!builtInStaticText(in, *to, &result.lastText)) {
-            m_link.ClosePort();
-            return {};
-        }
-        break;
+    case SendMode::StaticSmallFont: sent = builtInStaticText(in, *to, &result.lastText); break;
     case SendMode::ScrollLargeFont:
     case SendMode::ScrollSmallFont: break;
+    }
+    // A refused text or picture, or a cancelled choice, ends the send: no automatic close.
+    if (!sent) {
+        m_link.ClosePort();
+        return {};
     }
 
     if (seconds > 0)
@@ -303,11 +295,7 @@ void SendAction::remember(SendMode mode, const QString& text)
     // An empty text leaves the memo of an earlier send alone.
     if (text.isEmpty())
         return;
-    m_dirs.ensureSaveDir();
-    const QString file = QString::fromLatin1(lastTextFileOf(mode)) + QStringLiteral(".TXT");
-    QString error;
-    if (!TextFile::write(m_dirs.saveFile(file), text, &error))
-        qWarning("cannot write %s: %s", qPrintable(file), qPrintable(error));
+    m_dirs.saveText(QString::fromLatin1(lastTextFileOf(mode)) + QStringLiteral(".TXT"), text);
 }
 
 void SendAction::saveParams(const SendInputs& in)
@@ -315,7 +303,18 @@ void SendAction::saveParams(const SendInputs& in)
     const QString file = QString::fromLatin1(staticParamFileOf(in.mode));
     if (file.isEmpty())
         return;
-    m_dirs.ensureSaveDir();
-    if (!StaticParamFile::write(m_dirs.saveFile(file), in.params))
+    StaticParams p;
+    p.horizontal = in.horizontal;
+    p.fontIndex = in.fontIndex;
+    p.brightness = in.brightness;
+    p.dotSize = in.dotSizeText;
+    p.lineSpacing = in.lineSpacing;
+    p.horizontalOffset = in.horizontalOffset;
+    p.verticalPosition = in.verticalPositionText;
+    p.shift = in.customStyle.shift + 20; // the list position: entry 20 is "原形"
+    p.heightIncrease = in.customStyle.extraHeight;
+    p.background = in.background;
+    p.bold = in.customStyle.bold ? 1 : 0;
+    if (!StaticParamFile::write(m_dirs.saveFile(file), p))
         qWarning("cannot write %s", qPrintable(file));
 }

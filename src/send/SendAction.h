@@ -4,7 +4,6 @@
 #include "link/Addressing.h"
 #include "send/SendCommands.h"
 #include "send/SendMode.h"
-#include "send/StaticParamFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,9 +36,9 @@ struct SendInputs
     int lineSpacing = 5;
     bool horizontal = true;    // custom-font text written across, not turned into columns
     QString dotSizeText = QStringLiteral("32");
+    int fontIndex = 0;             // the font's place in its list, which the parameter file keeps
     StaticTextStyle customStyle;   // family, shift, height increase and bold of custom-font text
     QStringList customLines;       // the lines of custom-font text as the holder field shows them
-    StaticParams params;           // what the mode's parameter file keeps
 };
 
 struct SendResult

@@ -1,7 +1,6 @@
 #include "ui/Form1.h"
 
 #include "common/ProgramDirs.h"
-#include "common/TextFile.h"
 #include "ui/Controls.h"
 #include "ui/Form2.h"
 #include "ui/FormLists.h"
@@ -218,9 +217,7 @@ void Form1::chooseModel(int index)
     const bool adjustable = index == 0;
     for (const char* name : {"Combo10(1)", "Combo10(2)", "Label6"})
         control<QWidget>(QLatin1String(name))->setEnabled(adjustable);
-    QString error;
-    if (!TextFile::write(m_services.dirs.saveFile(QStringLiteral("xinghao.txt")), QString::number(index), &error))
-        qWarning("cannot write xinghao.txt: %s", qPrintable(error));
+    m_services.dirs.saveText(QStringLiteral("xinghao.txt"), QString::number(index));
 }
 
 void Form1::showPanel(CurrentPanel panel)
@@ -309,7 +306,7 @@ void Form1::resizeEvent(QResizeEvent* event)
     if (!m_loaded)
         return;
     // The width is fixed by setFixedSize; what remains is to refresh the send panel.
-    m_sendPanel->frame()->setTitle(QStringLiteral("当前发送模式 >> ") + m_sendPanel->modeList()->currentText());
+    m_sendPanel->showModeCaption();
     m_sendPanel->editor()->show();
     QCoreApplication::processEvents();
     m_sendPanel->SendPanelLayout();
@@ -327,9 +324,5 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::saveSendMode()
 {
-    m_services.dirs.ensureSaveDir();
-    QString error;
-    if (!TextFile::write(m_services.dirs.saveFile(QStringLiteral("end_fs_mode.txt")),
-                         QString::number(m_sendPanel->modeList()->currentIndex()), &error))
-        qWarning("cannot write end_fs_mode.txt: %s", qPrintable(error));
+    m_services.dirs.saveText(QStringLiteral("end_fs_mode.txt"), QString::number(m_sendPanel->modeList()->currentIndex()));
 }

@@ -204,7 +204,7 @@ void Form1::restoreSavedSettings()
     // A missing or unreadable BTL.TXT is (re)made with the factory speed, 115200.
     std::optional<int> baud = readSavedNumber(dirs, QStringLiteral("BTL.TXT"));
     if (!baud || !isBaudCode(*baud)) {
-        TextFile::write(dirs.saveFile(QStringLiteral("BTL.TXT")), QString::number(kDefaultBaudCode));
+        dirs.saveText(QStringLiteral("BTL.TXT"), QString::number(kDefaultBaudCode));
         baud = kDefaultBaudCode;
     }
     Controls::choose(m_topBar->baudList(), *baud);

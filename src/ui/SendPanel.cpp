@@ -215,7 +215,7 @@ void SendPanel::ModeChange(int index)
         copyToHolder();
     if (!fillEditor(mode))
         return;
-    m_frame->setTitle(kCaptionPrefix + m_modeList->itemText(index));
+    showModeCaption();
     restoreStaticParams(mode);
     SendPanelLayout();
 }
@@ -342,6 +342,11 @@ void SendPanel::restoreStaticParams(SendMode mode)
     control<QCheckBox>("Check2")->setChecked(p->bold != 0);
 }
 
+void SendPanel::showModeCaption()
+{
+    m_frame->setTitle(kCaptionPrefix + m_modeList->currentText());
+}
+
 void SendPanel::SendPanelLayout()
 {
     auto* check8 = control<QCheckBox>("Check8");
@@ -438,6 +443,7 @@ void SendPanel::SendActionClicked(int button)
     in.lineSpacing = control<QComboBox>("Combo5")->currentIndex();
     in.horizontal = control<QRadioButton>("Option1(0)")->isChecked();
     in.dotSizeText = control<QLineEdit>("Text19")->text();
+    in.fontIndex = control<QComboBox>("Combo24")->currentIndex();
     in.customStyle.family = control<QComboBox>("Combo24")->currentText();
     in.customStyle.shift = control<QComboBox>("Combo22")->currentIndex() - 20;
     in.customStyle.extraHeight = control<QComboBox>("Combo23")->currentIndex();
@@ -449,17 +455,6 @@ void SendPanel::SendActionClicked(int button)
         Controls::setHolderWidth(holder, Twips::toPx(10000));
         in.customLines = EditLines(holder->document());
     }
-    in.params.horizontal = in.horizontal;
-    in.params.fontIndex = control<QComboBox>("Combo24")->currentIndex();
-    in.params.brightness = in.brightness;
-    in.params.dotSize = in.dotSizeText;
-    in.params.lineSpacing = in.lineSpacing;
-    in.params.horizontalOffset = in.horizontalOffset;
-    in.params.verticalPosition = in.verticalPositionText;
-    in.params.shift = control<QComboBox>("Combo22")->currentIndex();
-    in.params.heightIncrease = in.customStyle.extraHeight;
-    in.params.background = in.background;
-    in.params.bold = in.customStyle.bold ? 1 : 0;
 
     SendAction action(m_services.link, m_services.prompter, m_services.clock, m_services.dirs, m_services.canvas);
     const SendResult result = action.run(in, m_services.resolveAddress);

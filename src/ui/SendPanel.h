@@ -52,6 +52,8 @@ public:
     // Runs on every choice in the send-mode list, the selections of start-up included.
     void ModeChange(int mode);
     void SendPanelLayout();
+    // "当前发送模式 >> " and the current mode's name.
+    void showModeCaption();
     void SendActionClicked(int button);
     void VerticalText(bool vertical);
     // Selects the whole row under the caret of the list editor.

@@ -2,7 +2,6 @@
 
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
-#include "common/TextFile.h"
 #include "device/Maintenance.h"
 #include "link/BaudCode.h"
 #include "link/CommandFrame.h"
@@ -83,14 +82,6 @@ void TopBar::writeStatus(const QString& port, const QString& settings)
     Controls::setEditorText(m_status, QStringLiteral("  串 口：") + port + QStringLiteral("\r\n 波特率：") + settings);
 }
 
-void TopBar::saveValue(const QString& file, int value)
-{
-    m_dirs.ensureSaveDir();
-    QString error;
-    if (!TextFile::write(m_dirs.saveFile(file), QString::number(value), &error))
-        qWarning("cannot write %s: %s", qPrintable(file), qPrintable(error));
-}
-
 void TopBar::choosePort(int index)
 {
     if (index < 0 || index >= m_portList->count())
@@ -100,7 +91,7 @@ void TopBar::choosePort(int index)
         palette.setColor(QPalette::Text, QColor(0, 150, 0));
         m_status->setPalette(palette);
         writeStatus(m_portList->itemText(0), m_link.settings());
-        saveValue(QStringLiteral("COM.TXT"), 0);
+        m_dirs.saveText(QStringLiteral("COM.TXT"), QStringLiteral("0"));
         return;
     }
     m_link.setPortNumber(index);
@@ -112,7 +103,7 @@ void TopBar::choosePort(int index)
     }
     m_dirs.ensureSaveDir();
     m_link.ClosePort();
-    saveValue(QStringLiteral("COM.TXT"), index);
+    m_dirs.saveText(QStringLiteral("COM.TXT"), QString::number(index));
     m_link.setPortNumber(index);
     writeStatus(m_portList->itemText(index), m_link.settings());
     m_portList->hide();
@@ -141,7 +132,7 @@ void TopBar::chooseBaud(int index)
     m_link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::SetBaud, {0x77, quint8(index)}));
     m_link.DrainOutput();
     m_link.ClosePort();
-    saveValue(QStringLiteral("BTL.TXT"), index);
+    m_dirs.saveText(QStringLiteral("BTL.TXT"), QString::number(index));
     m_baudList->hide();
     m_link.setSettings(settings);
 }

@@ -37,7 +37,6 @@ public:
 
 private:
     void popUp(QComboBox* list, QPushButton* button);
-    void saveValue(const QString& file, int value);
 
     SerialLink& m_link;
     const ProgramDirs& m_dirs;
