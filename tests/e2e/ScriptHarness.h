@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -33,17 +35,8 @@ public:
     QString saveDir() const { return m_dir.filePath(QStringLiteral("savefiles")); }
     QString saveFile(const QString& name) const { return saveDir() + QLatin1Char('/') + name; }
 
-    void writeRaw(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(saveFile(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
-    QByteArray readRaw(const QString& name) const
-    {
-        QFile file(saveFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void writeRaw(const QString& name, const QByteArray& bytes) const { writeFileBytes(saveFile(name), bytes); }
+    QByteArray readRaw(const QString& name) const { return readFileBytes(saveFile(name)); }
 
     ScriptRun run(const QString& script, const QStringList& extraArgs = {}) const
     {

@@ -6,7 +6,7 @@
 #include "ui/Form1.h"
 #include "ui/TopBar.h"
 
-#include "RecordingPrompter.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,24 +19,16 @@
 
 namespace {
 
-class Navigation : public ::testing::Test
+class Navigation : public WindowTest
 {
 protected:
-    Navigation() : dirs(home.path()), form({prompter, clock, ports, dirs}) { form.load(); }
-    template <typename T> T* find(const char* name) { return form.findChild<T*>(QLatin1String(name)); }
-
-    QTemporaryDir home;
-    ProgramDirs dirs;
-    RecordingPrompter prompter;
-    SystemClock clock;
-    PortMap ports;
-    Form1 form;
+    Navigation() { start(); }
 };
 
 TEST_F(Navigation, StaticPanelCopiesItsEditorIntoTheHolder)
 {
     Controls::setEditorText(find<QPlainTextEdit>("RichTextBox4"), QString::fromUtf8("台标\r\n第二行"));
-    form.showPanel(CurrentPanel::StaticContent);
+    form->showPanel(CurrentPanel::StaticContent);
     auto* holder = find<QTextEdit>("Text13");
     EXPECT_EQ(Controls::editorText(holder), QString::fromUtf8("台标\r\n第二行"));
     EXPECT_EQ(holder->width(), find<QPlainTextEdit>("RichTextBox4")->width());
@@ -61,7 +53,7 @@ TEST_F(Navigation, EachPanelButtonShowsOnlyItsFrame)
                   {"Command32", "Frame4", CurrentPanel::Send}};
     for (const auto& p : panels) {
         find<QPushButton>(p.button)->click();
-        EXPECT_EQ(form.currentPanel(), p.panel) << p.button;
+        EXPECT_EQ(form->currentPanel(), p.panel) << p.button;
         for (const char* frame : {"Frame15", "Frame14", "Frame10", "Frame12", "Frame4"})
             EXPECT_EQ(find<QWidget>(frame)->isHidden(), qstrcmp(frame, p.frame) != 0) << p.button << " " << frame;
         EXPECT_FALSE(find<QPushButton>(p.button)->isEnabled());
@@ -75,23 +67,23 @@ TEST_F(Navigation, EachPanelButtonShowsOnlyItsFrame)
 
 TEST_F(Navigation, LayoutRoutinePlacesAddressBookAndMenuBelowTheSendPanel)
 {
-    form.ArrangeMainWindow();
+    form->ArrangeMainWindow();
     // Positions in whole pixels: 4035 and 7210 twips at 96 dots per inch.
     EXPECT_EQ(find<QWidget>("Frame13")->y(), 269);
     EXPECT_EQ(find<QWidget>("Frame13")->x(), 8);
     EXPECT_EQ(find<QWidget>("Frame1")->y(), 481);
-    EXPECT_EQ(form.currentPanel(), CurrentPanel::StaticContent);
+    EXPECT_EQ(form->currentPanel(), CurrentPanel::StaticContent);
 }
 
 TEST_F(Navigation, HideSelectorsOnlyActsWhenAListIsShown)
 {
     auto* spare = find<QComboBox>("Combo3");
     spare->show();
-    form.HideSelectors(); // port and baud lists hidden: nothing changes, not even Combo3
+    form->HideSelectors(); // port and baud lists hidden: nothing changes, not even Combo3
     EXPECT_FALSE(spare->isHidden());
 
     find<QComboBox>("Combo1")->show();
-    form.HideSelectors();
+    form->HideSelectors();
     EXPECT_TRUE(find<QComboBox>("Combo1")->isHidden());
     EXPECT_TRUE(find<QComboBox>("Combo2")->isHidden());
     EXPECT_TRUE(spare->isHidden());

@@ -7,7 +7,7 @@
 #include "ui/Form1.h"
 #include "ui/SendPanel.h"
 
-#include "RecordingPrompter.h"
+#include "WindowFixture.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -27,20 +27,11 @@
 
 namespace {
 
-class SendModes : public ::testing::Test
+class SendModes : public WindowTest
 {
 protected:
-    SendModes() : dirs(home.path()) { dirs.ensureSaveDir(); }
-
-    Form1& start()
-    {
-        form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs});
-        form->load();
-        return *form;
-    }
-    template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
     void choose(int mode) { Controls::choose(find<QComboBox>("Combo8"), mode); }
-    QString editor() const { return Controls::editorText(find<QPlainTextEdit>("RichTextBox1(0)")); }
+    QString editor() const { return editorText("RichTextBox1(0)"); }
     void setEditor(const QString& text) { Controls::setEditorText(find<QPlainTextEdit>("RichTextBox1(0)"), text); }
     QString caption() const { return find<QGroupBox>("Frame4")->title(); }
     void clickAt(int position)
@@ -58,12 +49,6 @@ protected:
         QCoreApplication::sendEvent(e->viewport(), &release);
     }
 
-    QTemporaryDir home;
-    ProgramDirs dirs;
-    RecordingPrompter prompter;
-    SystemClock clock;
-    PortMap ports;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(SendModes, ControlsPerMode)

@@ -7,7 +7,7 @@
 #include "ui/SendPanel.h"
 #include "ui/TopBar.h"
 
-#include "RecordingPrompter.h"
+#include "WindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,42 +27,8 @@
 
 namespace {
 
-class Startup : public ::testing::Test
+class Startup : public WindowTest
 {
-protected:
-    Startup() : dirs(home.path()) { QDir().mkpath(dirs.saveDir()); }
-
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(dirs.saveFile(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile file(dirs.saveFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    Form1& start()
-    {
-        form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs});
-        form->load();
-        return *form;
-    }
-    template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
-    QString editorText(const char* name) const
-    {
-        if (auto* holder = find<QTextEdit>(name))
-            return Controls::editorText(holder);
-        return Controls::editorText(find<QPlainTextEdit>(name));
-    }
-
-    QTemporaryDir home;
-    ProgramDirs dirs;
-    RecordingPrompter prompter;
-    SystemClock clock;
-    PortMap ports;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Startup, EmptyProgramDirectory)

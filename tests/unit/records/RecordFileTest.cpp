@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FileBytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,17 +26,8 @@ class RecordFiles : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dirs.ensureSaveDir()); }
     QString path(const char* name) const { return dirs.saveFile(QLatin1String(name) + ".TXT"); }
-    void writeRaw(const char* name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray readRaw(const char* name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeRaw(const char* name, const QByteArray& bytes) const { ASSERT_TRUE(writeFileBytes(path(name), bytes)); }
+    QByteArray readRaw(const char* name) const { return readFileBytes(path(name)); }
     static QByteArray placeholderLine(const char* prefix) { return QByteArray(prefix) + kPlaceholderBytes; }
 
     QTemporaryDir home;

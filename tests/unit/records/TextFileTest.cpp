@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,17 +20,8 @@ class TextFiles : public ::testing::Test
 {
 protected:
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
-    void writeRaw(const char* name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray readRaw(const char* name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeRaw(const char* name, const QByteArray& bytes) const { ASSERT_TRUE(writeFileBytes(path(name), bytes)); }
+    QByteArray readRaw(const char* name) const { return readFileBytes(path(name)); }
     QTemporaryDir dir;
 };
 

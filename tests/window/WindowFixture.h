@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/ProgramDirs.h"
+#include "link/PortMap.h"
+#include "ui/Controls.h"
+#include "ui/Form1.h"
+
+#include "FileBytes.h"
+#include "RecordingPrompter.h"
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main window in a program folder of its own, with the operator played by a RecordingPrompter.
+class WindowTest : public ::testing::Test
+{
+protected:
+    WindowTest() : dirs(home.path()) { dirs.ensureSaveDir(); }
+
+    Form1& start()
+    {
+        form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs});
+        form->load();
+        return *form;
+    }
+    template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
+
+    void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(writeFileBytes(dirs.saveFile(name), bytes)); }
+    QByteArray read(const QString& name) const { return readFileBytes(dirs.saveFile(name)); }
+    QString editorText(const char* name) const
+    {
+        if (auto* holder = find<QTextEdit>(name))
+            return Controls::editorText(holder);
+        return Controls::editorText(find<QPlainTextEdit>(name));
+    }
+
+    QTemporaryDir home;
+    ProgramDirs dirs;
+    RecordingPrompter prompter;
+    SystemClock clock;
+    PortMap ports;
+    std::unique_ptr<Form1> form;
+};
