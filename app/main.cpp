@@ -3,10 +3,10 @@
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
 #include "sim/SimPty.h"
-#include "ui/DialogPrompter.h"
-#include "ui/Form1.h"
-#include "ui/ScriptPrompter.h"
-#include "ui/ScriptRunner.h"
+#include "ui/widgets/DialogPrompter.h"
+#include "ui/shell/Form1.h"
+#include "ui/script/ScriptPrompter.h"
+#include "ui/script/ScriptRunner.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -4,14 +4,18 @@
 #include "link/CommandFrame.h"
 #include "link/SerialLink.h"
 
-void SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
+bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
 {
     if (!link.OpenPort())
-        return;
+        return false;
     const quint8 v = quint8(value);
-    link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::CaptionToggle, {v, v}));
+    bool acknowledged = false;
     // No drain: the device's answer may start while the frame is still leaving the port.
-    if (link.ReceiveReply(1, 1550) != QLatin1String("99"))
-        prompter.inform(QStringLiteral("通信应答错误！"));
+    if (link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::CaptionToggle, {v, v}))) {
+        acknowledged = link.ReceiveReply(1, 1550) == QLatin1String("99");
+        if (!acknowledged)
+            prompter.inform(QStringLiteral("通信应答错误！"));
+    }
     link.ClosePort();
+    return acknowledged;
 }

@@ -75,12 +75,9 @@ bool SendAddressed(SerialLink& link, const QByteArray& frame, const AddressTarge
 {
     if (!link.OpenPort())
         return false;
-    link.WriteBytes(frame);
-    link.DrainOutput();
-    if (target.queueCount != 0) {
-        link.WriteBytes(target.queue);
-        link.DrainOutput();
-    }
+    bool ok = link.WriteBytes(frame) && link.DrainOutput();
+    if (ok && target.queueCount != 0)
+        ok = link.WriteBytes(target.queue) && link.DrainOutput();
     link.ClosePort();
-    return true;
+    return ok;
 }

@@ -41,5 +41,5 @@ std::optional<int> parseAddressText(const QString& text);
 
 // Opens the port, writes the frame and then the queue as a second write, each drained, and
 // closes the port. The frame already carries the target and queue count. False when the port
-// could not be opened (the error has been shown).
+// could not be opened or a write failed (the error has been shown).
 bool SendAddressed(SerialLink& link, const QByteArray& frame, const AddressTarget& target);

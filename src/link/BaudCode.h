@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 // The devices name their line speed by a code 0..7; the baud list and BTL.TXT use the same code.
@@ -9,4 +11,10 @@ inline constexpr int kDefaultBaudCode = 7;
 inline bool isBaudCode(int code)
 {
     return code >= 0 && code < int(kBaudRates.size());
+}
+
+// The port settings for a speed: "9600,N,8,1" (no parity, eight data bits, one stop bit).
+inline QString settingsText(int baudCode)
+{
+    return QString::number(kBaudRates.at(size_t(baudCode))) + QStringLiteral(",N,8,1");
 }

@@ -38,6 +38,9 @@ constexpr std::array kCommErrors{
     CommErrorEntry{CommError::AccessDenied,
                    "没有权限打开串口 %1。\r\n请把当前用户加入 dialout 组：sudo usermod -aG dialout $USER ，"
                    "然后注销并重新登录。"},
+    CommErrorEntry{CommError::WriteFailed, "向串口 %1 写入数据失败，发送已中止。"},
+    CommErrorEntry{CommError::WriteStalled,
+                   "串口 %1 的数据发送停滞：线路另一端长时间没有接收数据，发送已中止。\r\n请检查连接线和串口设备。"},
 };
 
 } // namespace

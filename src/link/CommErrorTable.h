@@ -17,6 +17,11 @@ inline constexpr int ReadError = 8020;
 // Not one of the classic serial-layer codes: the user lacks the rights to open the device
 // node. Linux-specific, with its own advice, because it is the most common first-day problem.
 inline constexpr int AccessDenied = 8100;
+// A write the port refused (other than a vanished adapter, which is PortMissing).
+inline constexpr int WriteFailed = 8101;
+// A write that made no progress for longer than its bytes need on the line: the other end stopped
+// taking data (a stuck adapter, a hung network server).
+inline constexpr int WriteStalled = 8102;
 } // namespace CommError
 
 // The message for a code; "%1" in a text is replaced by the device path when one is known.

@@ -5,10 +5,25 @@
 #include "link/CommErrorTable.h"
 #include "link/PortMap.h"
 
+#include <algorithm>
+
+namespace {
+
+// The longest the link lets the window go without running its events.
+constexpr int kPumpIntervalMs = 50;
+// A UART's kernel buffer: a write may see no progress while this much drains at the line's rate.
+constexpr qint64 kKernelBufferBytes = 4096;
+// Added to every bound measured in line time, for the adapter and the scheduler.
+constexpr int kStallMarginMs = 2000;
+
+} // namespace
+
 SerialLink::SerialLink(const PortMap& ports, Prompter& prompter, Clock& clock)
-    : m_ports(ports), m_prompter(prompter), m_clock(clock)
+    : m_ports(ports), m_prompter(prompter), m_clock(clock), m_factory(makeSerialPort)
 {
 }
+
+SerialLink::~SerialLink() = default;
 
 int SerialLink::baud() const
 {
@@ -20,11 +35,26 @@ QString SerialLink::devicePath() const
     return m_ports.devicePath(m_portNumber);
 }
 
+qint64 SerialLink::now() const
+{
+    return m_clock.nowMs();
+}
+
+void SerialLink::pump()
+{
+    if (m_pump)
+        m_pump();
+}
+
 int SerialLink::openQuietly()
 {
-    if (m_port.isOpen())
+    if (isOpen())
         return CommError::None;
-    return m_port.open(devicePath(), baud());
+    m_port = m_factory(devicePath());
+    const int code = m_port->open(devicePath(), baud());
+    if (code == CommError::None)
+        m_failed = false; // a new command
+    return code;
 }
 
 bool SerialLink::OpenPort()
@@ -42,55 +72,166 @@ int SerialLink::OpenPortReported()
 
 void SerialLink::ClosePort()
 {
-    m_port.close();
+    if (m_port)
+        m_port->close();
 }
 
-void SerialLink::WriteBytes(const QByteArray& bytes)
+bool SerialLink::setsLineSpeed() const
 {
+    return m_factory(devicePath())->setsLineSpeed();
+}
+
+void SerialLink::fail(int code)
+{
+    // An unplugged adapter fails every call that follows; the operator hears of it once.
+    const bool first = !m_failed;
+    m_failed = true;
+    ClosePort();
+    if (first)
+        ShowCommError(code);
+}
+
+int SerialLink::msOnLine(qint64 bytes) const
+{
+    const int rate = std::max(baud(), 1);
+    return int(std::min<qint64>(bytes * 10 * 1000 / rate, std::numeric_limits<int>::max()));
+}
+
+int SerialLink::msStillOnLine() const
+{
+    const qint64 elapsed = now() - m_writeStartMs;
+    return int(std::max<qint64>(0, msOnLine(m_writeTotal) - elapsed));
+}
+
+TransferEstimate SerialLink::transfer() const
+{
+    TransferEstimate t;
+    t.total = m_writeTotal;
+    const qint64 elapsed = std::max<qint64>(0, now() - m_writeStartMs);
+    const qint64 byTime = elapsed * std::max(baud(), 1) / 10 / 1000;
+    t.onLine = std::min({m_writeHanded, byTime, m_writeTotal});
+    t.msLeft = msOnLine(m_writeTotal - t.onLine);
+    return t;
+}
+
+bool SerialLink::WriteBytes(const QByteArray& bytes)
+{
+    if (m_failed)
+        return false;
+    if (!isOpen()) {
+        fail(CommError::PortNotOpen);
+        return false;
+    }
     // Whatever the line brought before this command is stale. Discarding it here rather than when
     // the reply wait starts keeps a quick device's answer, which may arrive before the wait does.
-    m_port.discardInput();
-    m_port.write(bytes);
+    m_port->discardInput();
+    m_writeTotal = bytes.size();
+    m_writeHanded = 0;
+    m_writeStartMs = now();
     m_replyMayBeWaiting = true;
+
+    const int stallLimitMs = msOnLine(kKernelBufferBytes) + kStallMarginMs;
+    qint64 lastProgressMs = now();
+    while (m_writeHanded < m_writeTotal) {
+        const qint64 n =
+            m_port->write(bytes.constData() + m_writeHanded, m_writeTotal - m_writeHanded, kPumpIntervalMs);
+        if (n < 0) {
+            fail(m_port->lastError());
+            return false;
+        }
+        if (n > 0) {
+            m_writeHanded += n;
+            m_bytesWritten += n;
+            lastProgressMs = now();
+        } else if (now() - lastProgressMs > stallLimitMs) {
+            fail(CommError::WriteStalled);
+            return false;
+        }
+        if (m_writeHanded < m_writeTotal) {
+            pump();
+            if (!isOpen()) {
+                fail(CommError::PortNotOpen);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
-void SerialLink::DrainOutput()
+bool SerialLink::DrainOutput()
 {
-    m_port.drain();
+    if (m_failed)
+        return false;
+    if (!isOpen())
+        return true;
+    int last = m_port->outputPending();
+    qint64 lastProgressMs = now();
+    const int stallLimitMs = msOnLine(kKernelBufferBytes) + kStallMarginMs;
+    while (last > 0) {
+        m_clock.pause(std::min(kPumpIntervalMs, std::max(1, msOnLine(last))));
+        pump();
+        if (!isOpen())
+            return true;
+        const int pending = m_port->outputPending();
+        if (pending < last) {
+            last = pending;
+            lastProgressMs = now();
+        } else if (now() - lastProgressMs > stallLimitMs) {
+            fail(CommError::WriteStalled);
+            return false;
+        }
+    }
+    m_port->drain();
+    return true;
 }
 
-QString SerialLink::ReceiveReply(int count, int timeoutMs)
+QString SerialLink::ReceiveReply(int count, int timeoutMs, int lineAllowanceMs)
 {
+    const QString timedOut = QStringLiteral("Err");
     m_lastReply = QByteArray(count, '\0');
+    if (m_failed || !isOpen())
+        return timedOut;
     if (!m_replyMayBeWaiting)
-        m_port.discardInput();
+        m_port->discardInput();
     m_replyMayBeWaiting = false;
 
-    qint64 mark = m_clock.nowMs();
+    const qint64 start = now();
+    const qint64 bound = qint64(count + 1) * timeoutMs + lineAllowanceMs;
+    qint64 mark = start;
+    int allowance = lineAllowanceMs; // until the first byte is counted
     int seen = 0;
     for (;;) {
-        const int waiting = m_port.inputCount();
+        const int waiting = m_port->inputCount();
         if (waiting == count)
             break;
         if (waiting > seen) {
             // The wait restarts for each byte counted, one per pass, however many arrived.
             ++seen;
-            mark = m_clock.nowMs();
-            if (m_pump)
-                m_pump();
-            continue;
+            mark = now();
+            allowance = 0;
+            pump();
+        } else {
+            const qint64 idle = now() - mark;
+            if (idle > timeoutMs + allowance)
+                break;
+            m_port->waitForInput(int(std::min<qint64>(timeoutMs + allowance - idle + 1, kPumpIntervalMs)));
+            pump();
         }
-        const qint64 idle = m_clock.nowMs() - mark;
-        if (idle > timeoutMs) {
-            m_port.discardInput();
-            return QStringLiteral("Err");
+        // A port closed under the wait, or a line that goes on and on, ends it.
+        if (!isOpen() || now() - start > bound) {
+            if (isOpen())
+                m_port->discardInput();
+            return timedOut;
         }
-        m_port.waitForInput(int(timeoutMs - idle + 1));
+    }
+    if (m_port->inputCount() != count) {
+        m_port->discardInput();
+        return timedOut;
     }
 
-    const QByteArray input = m_port.takeInput();
+    const QByteArray input = m_port->takeInput();
     m_lastReply = input;
-    m_port.discardInput();
+    m_port->discardInput();
     return toHexText(input.left(count));
 }
 

@@ -26,6 +26,23 @@ int TtyPort::openErrorCode(int err)
     }
 }
 
+int TtyPort::ioErrorCode(int err)
+{
+    switch (err) {
+    // What an unplugged USB adapter or a closed pseudo-terminal gives.
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EBADF: return CommError::PortMissing;
+    default: return CommError::WriteFailed;
+    }
+}
+
+std::unique_ptr<SerialPort> makeSerialPort(const QString&)
+{
+    return std::make_unique<TtyPort>();
+}
+
 TtyPort::~TtyPort()
 {
     close();
@@ -71,11 +88,11 @@ int TtyPort::open(const QString& path, int baud)
     }
     // Keep programs that do not use flock from opening the port while we hold it.
     ::ioctl(fd, TIOCEXCL);
-    // Writes block until the kernel has taken every byte; reads go through poll().
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The descriptor stays non-blocking: writes and reads wait in poll(), with a bound.
     ::tcflush(fd, TCIOFLUSH);
 
     m_fd = fd;
+    m_error = 0;
     m_input.clear();
     return CommError::None;
 }
@@ -90,21 +107,49 @@ void TtyPort::close()
     m_input.clear();
 }
 
-bool TtyPort::write(const QByteArray& bytes)
+qint64 TtyPort::write(const char* data, qint64 size, int timeoutMs)
 {
-    if (m_fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
+    if (m_fd < 0) {
+        m_error = CommError::PortNotOpen;
+        return -1;
     }
-    return true;
+    qint64 done = 0;
+    bool waited = false;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            m_error = ioErrorCode(errno);
+            return done > 0 ? done : -1;
+        }
+        // The kernel's buffer is full: wait for room once, within the caller's time.
+        if (waited || timeoutMs <= 0)
+            break;
+        pollfd pfd{m_fd, POLLOUT, 0};
+        int rc;
+        do {
+            rc = ::poll(&pfd, 1, timeoutMs);
+        } while (rc < 0 && errno == EINTR);
+        waited = true;
+        if (rc > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
+            m_error = CommError::PortMissing;
+            return done > 0 ? done : -1;
+        }
+    }
+    return done;
+}
+
+int TtyPort::outputPending()
+{
+    int pending = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, TIOCOUTQ, &pending) != 0)
+        return 0;
+    return pending;
 }
 
 void TtyPort::drain()
@@ -125,6 +170,8 @@ void TtyPort::collect()
     const qsizetype old = m_input.size();
     m_input.resize(old + waiting);
     const ssize_t n = ::read(m_fd, m_input.data() + old, size_t(waiting));
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+        m_error = ioErrorCode(errno);
     m_input.resize(old + (n > 0 ? n : 0));
 }
 
@@ -161,6 +208,8 @@ bool TtyPort::waitForInput(int timeoutMs)
     if (rc > 0 && !(pfd.revents & POLLIN)) {
         // A hung-up line (an unplugged adapter, a closed pty master) never becomes readable:
         // sleep out the wait instead of spinning on the error flag.
+        if (pfd.revents & (POLLERR | POLLNVAL))
+            m_error = CommError::PortMissing;
         ::poll(nullptr, 0, timeoutMs);
         return false;
     }

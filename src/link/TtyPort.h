@@ -1,42 +1,46 @@
 #pragma once
 
+#include "link/SerialPort.h"
+
 #include <QByteArray>
 #include <QString>
 
 // A kernel tty (a real serial port or a pseudo-terminal) in raw 8N1 mode.
 // Input is moved from the kernel into our own buffer, so waiting for *new* bytes with poll()
-// never spins on bytes we have already seen.
-class TtyPort
+// never spins on bytes we have already seen. Writes never block the caller for longer than it
+// asks: the descriptor is non-blocking and writability is awaited with poll().
+class TtyPort final : public SerialPort
 {
 public:
     TtyPort() = default;
-    ~TtyPort();
+    ~TtyPort() override;
     TtyPort(const TtyPort&) = delete;
     TtyPort& operator=(const TtyPort&) = delete;
 
-    // Returns 0 or a code of the comm-error table.
-    int open(const QString& path, int baud);
+    int open(const QString& path, int baud) override;
     // The comm-error code for an errno of open(2): a missing node, a node the user may not open,
     // a port another program holds exclusively, anything else.
     static int openErrorCode(int err);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
+    // The comm-error code for an errno of write(2) or read(2) on an open port.
+    static int ioErrorCode(int err);
+    void close() override;
+    bool isOpen() const override { return m_fd >= 0; }
 
-    // Queues the bytes for sending; returns once the kernel holds them all.
-    bool write(const QByteArray& bytes);
-    // Waits until the kernel has sent every queued byte.
-    void drain();
+    qint64 write(const char* data, qint64 size, int timeoutMs) override;
+    int outputPending() override;
+    void drain() override;
 
-    // Bytes received and not yet taken, after collecting what the kernel holds.
-    int inputCount();
-    void discardInput();
-    QByteArray takeInput();
-    // Blocks until more bytes arrive or timeoutMs passes; false on time-out.
-    bool waitForInput(int timeoutMs);
+    int inputCount() override;
+    void discardInput() override;
+    QByteArray takeInput() override;
+    bool waitForInput(int timeoutMs) override;
+
+    int lastError() const override { return m_error; }
 
 private:
     void collect();
 
     int m_fd = -1;
+    int m_error = 0;
     QByteArray m_input;
 };

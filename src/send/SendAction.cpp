@@ -82,24 +82,16 @@ SendResult SendAction::scrollText(const SendInputs& in, int seconds, const Resol
     const std::optional<AddressTarget> to = resolveAddress();
     if (!to)
         return {};
-    if (!m_link.OpenPort())
+    LinePlan plan;
+    plan.parts = scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, fromHexText(hex));
+    if (!transmit(plan, *to, seconds, true))
         return {};
-    const QByteArray text = fromHexText(hex);
-    for (const QByteArray& write :
-         scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, text)) {
-        m_link.WriteBytes(write);
-        m_link.DrainOutput();
-    }
-    m_link.ClosePort();
 
     SendResult result;
     result.sent = true;
     remember(in.mode, in.editorText);
     result.lastText = in.editorText;
-    if (seconds > 0) {
-        result.countdownSeconds = seconds;
-        sendAutoClose(*to, seconds, true);
-    }
+    result.countdownSeconds = seconds;
     return result;
 }
 
@@ -126,53 +118,75 @@ SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Res
         }
         entry = *row - 1;
     }
-    if (!m_link.OpenPort())
-        return {};
 
-    SendResult result;
-    bool sent = true;
+    // Everything that can refuse or ask (checks, the picture dialog, rendering) comes before the
+    // port is opened, so the port is never held while the operator decides.
+    std::optional<Prepared> prepared;
     switch (in.mode) {
     case SendMode::ScrollLargeMessage:
     case SendMode::ScrollSmallMessage:
+        prepared.emplace();
         if (in.button == 0) {
-            m_link.WriteBytes(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)));
-            m_link.DrainOutput();
-            if (to->queueCount > 0) {
-                m_link.WriteBytes(to->queue);
-                m_link.DrainOutput();
-            }
+            prepared->plan.parts.append(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)));
+            if (to->queueCount > 0)
+                prepared->plan.parts.append(to->queue);
         } else {
-            m_link.WriteBytes(messageAppendFrame(*to, fontOf(in.mode), quint8(entry)));
-            m_link.DrainOutput();
+            prepared->plan.parts.append(messageAppendFrame(*to, fontOf(in.mode), quint8(entry)));
         }
         break;
     case SendMode::ScrollShortcut:
-        m_link.WriteBytes(shortcutScrollFrame(*to, quint8(entry), quint8(in.button)));
-        m_link.DrainOutput();
+        prepared.emplace();
+        prepared->plan.parts.append(shortcutScrollFrame(*to, quint8(entry), quint8(in.button)));
         break;
     case SendMode::StaticStoredPicture:
-        m_link.WriteBytes(storedPictureFrame(*to, quint8(in.button), quint8(entry), quint16(seconds)));
-        m_link.DrainOutput();
+        prepared.emplace();
+        prepared->plan.parts.append(storedPictureFrame(*to, quint8(in.button), quint8(entry), quint16(seconds)));
         break;
-    case SendMode::StaticCustomFont: sent = customFont(in, *to, &result.lastText); break;
-    case SendMode::StaticTemporaryPicture: sent = temporaryPicture(in, *to); break;
+    case SendMode::StaticCustomFont: prepared = customFont(in, *to); break;
+    case SendMode::StaticTemporaryPicture: prepared = temporaryPicture(in, *to); break;
     case SendMode::StaticLargeFont:
-    case SendMode::StaticSmallFont: sent = builtInStaticText(in, *to, &result.lastText); break;
+    case SendMode::StaticSmallFont: prepared = builtInStaticText(in, *to); break;
     case SendMode::ScrollLargeFont:
     case SendMode::ScrollSmallFont: break;
     }
     // A refused text or picture, or a cancelled choice, ends the send: no automatic close.
-    if (!sent) {
-        m_link.ClosePort();
+    if (!prepared)
         return {};
-    }
+    if (!transmit(prepared->plan, *to, seconds, isScrollMode(in.mode)))
+        return {};
 
-    if (seconds > 0)
-        sendAutoClose(*to, seconds, isScrollMode(in.mode));
-    m_link.ClosePort();
+    SendResult result;
     result.sent = true;
     result.countdownSeconds = seconds;
+    if (prepared->remembered) {
+        remember(in.mode, *prepared->remembered);
+        result.lastText = prepared->remembered;
+    }
+    saveParams(in);
     return result;
+}
+
+bool SendAction::transmit(const LinePlan& plan, const AddressTarget& to, int seconds, bool scrollLayer)
+{
+    if (!m_link.OpenPort())
+        return false;
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < plan.parts.size(); ++i) {
+        if (i == 1 && plan.pauseAfterFirstMs > 0)
+            m_clock.pause(plan.pauseAfterFirstMs);
+        ok = m_link.WriteBytes(plan.parts.at(i)) && m_link.DrainOutput();
+    }
+    if (ok && plan.settleMs > 0) {
+        m_link.ClosePort();
+        m_clock.pause(plan.settleMs);
+    }
+    if (ok && seconds > 0) {
+        m_clock.pause(20);
+        ok = m_link.OpenPort() && m_link.WriteBytes(autoCloseFrame(to, quint16(seconds), scrollLayer)) &&
+             m_link.DrainOutput();
+    }
+    m_link.ClosePort();
+    return ok;
 }
 
 std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
@@ -191,63 +205,58 @@ std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
     return at;
 }
 
-bool SendAction::customFont(const SendInputs& in, const AddressTarget& to, std::optional<QString>* remembered)
+std::optional<SendAction::Prepared> SendAction::customFont(const SendInputs& in, const AddressTarget& to)
 {
     const std::optional<StaticPlacement> at = placement(in);
     if (!at)
-        return false;
+        return std::nullopt;
     StaticTextStyle style = in.customStyle;
     style.size = int(TextFile::parseRounded(in.dotSizeText).value_or(0));
     style.lineSpacing = in.lineSpacing;
     const RenderResult rendered = RenderStaticText(m_canvas, in.customLines, style);
     if (!rendered.ok()) {
         m_prompter.critical(rendered.error);
-        return false;
+        return std::nullopt;
     }
     const std::optional<DotMatrix> dots =
         prepareDots(m_prompter, m_canvas, ImageUse::SendText, DotThreshold());
     if (!dots)
-        return false;
-    sendDots(to, *at, *dots);
+        return std::nullopt;
+    Prepared p;
+    p.plan = dotsPlan(to, *at, *dots);
     // Turned into columns, the editor shows a form of the text that is not kept.
-    if (in.horizontal) {
-        remember(in.mode, in.editorText);
-        *remembered = in.editorText;
-    }
-    saveParams(in);
-    return true;
+    if (in.horizontal)
+        p.remembered = in.editorText;
+    return p;
 }
 
-bool SendAction::temporaryPicture(const SendInputs& in, const AddressTarget& to)
+std::optional<SendAction::Prepared> SendAction::temporaryPicture(const SendInputs& in, const AddressTarget& to)
 {
     const std::optional<StaticPlacement> at = placement(in);
     if (!at)
-        return false;
+        return std::nullopt;
     if (!LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir()))
-        return false;
+        return std::nullopt;
     const std::optional<DotMatrix> dots =
         prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, DotThreshold());
     if (!dots)
-        return false;
-    sendDots(to, *at, *dots);
-    saveParams(in);
-    return true;
+        return std::nullopt;
+    Prepared p;
+    p.plan = dotsPlan(to, *at, *dots);
+    return p;
 }
 
-void SendAction::sendDots(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots)
+SendAction::LinePlan SendAction::dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots)
 {
-    m_link.WriteBytes(pictureShowFrame(to, dots.width, dots.height, at));
-    m_link.DrainOutput();
-    m_clock.pause(2);
-    m_link.WriteBytes(dots.bytes);
-    m_link.DrainOutput();
-    m_link.ClosePort();
+    LinePlan plan;
+    plan.parts = {pictureShowFrame(to, dots.width, dots.height, at), dots.bytes};
+    plan.pauseAfterFirstMs = 2;
     // The device needs time to take the picture in before the next command.
-    m_clock.pause(500);
+    plan.settleMs = 500;
+    return plan;
 }
 
-bool SendAction::builtInStaticText(const SendInputs& in, const AddressTarget& to,
-                                   std::optional<QString>* remembered)
+std::optional<SendAction::Prepared> SendAction::builtInStaticText(const SendInputs& in, const AddressTarget& to)
 {
     const bool large = in.mode == SendMode::StaticLargeFont;
     const WrappedStaticText wrapped = WrapStaticText(in.editorText, large, in.lineSpacing);
@@ -255,39 +264,25 @@ bool SendAction::builtInStaticText(const SendInputs& in, const AddressTarget& to
         m_prompter.critical(QStringLiteral("输入的字符加上行距结果扫描线大于480，请调整输入字符行数或行距"));
     if (wrapped.tooLarge()) {
         m_prompter.critical(QStringLiteral("输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距"));
-        return false;
+        return std::nullopt;
     }
     const QByteArray text = fromHexText(EncodeCaptionLines(wrapped.text));
     if (text.isEmpty()) {
         m_prompter.critical(QStringLiteral("没有要发送的文字，请先输入文字"), kErrorTitle);
-        return false;
+        return std::nullopt;
     }
     // The frame carries the byte count in one byte.
     if (text.size() > 255) {
         m_prompter.critical(QStringLiteral("输入的字符太多，编码后超过255个字节，请减少字符"), kErrorTitle);
-        return false;
+        return std::nullopt;
     }
     const std::optional<StaticPlacement> at = placement(in);
     if (!at)
-        return false;
-    m_link.WriteBytes(staticTextFrame(to, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())));
-    m_link.DrainOutput();
-    m_link.WriteBytes(text);
-    m_link.DrainOutput();
-    remember(in.mode, in.editorText);
-    *remembered = in.editorText;
-    saveParams(in);
-    return true;
-}
-
-void SendAction::sendAutoClose(const AddressTarget& to, int seconds, bool scrollLayer)
-{
-    m_clock.pause(20);
-    if (!m_link.OpenPort())
-        return;
-    m_link.WriteBytes(autoCloseFrame(to, quint16(seconds), scrollLayer));
-    m_link.DrainOutput();
-    m_link.ClosePort();
+        return std::nullopt;
+    Prepared p;
+    p.plan.parts = {staticTextFrame(to, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text};
+    p.remembered = in.editorText;
+    return p;
 }
 
 void SendAction::remember(SendMode mode, const QString& text)

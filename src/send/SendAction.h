@@ -62,14 +62,30 @@ public:
     SendResult run(const SendInputs& in, const Resolver& resolveAddress);
 
 private:
+    // What a send puts on the line, in order; each part is written and drained.
+    struct LinePlan
+    {
+        QList<QByteArray> parts;
+        int pauseAfterFirstMs = 0; // between a picture's frame and its dots
+        int settleMs = 0;          // after the last part, with the port closed
+    };
+    // A send that passed its checks: its bytes, and the text the mode keeps once they went out.
+    struct Prepared
+    {
+        LinePlan plan;
+        std::optional<QString> remembered;
+    };
+
     SendResult scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress);
     SendResult listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress);
-    // The static steps; false when the text or picture was refused or the choice cancelled.
-    bool customFont(const SendInputs& in, const AddressTarget& to, std::optional<QString>* remembered);
-    bool temporaryPicture(const SendInputs& in, const AddressTarget& to);
-    bool builtInStaticText(const SendInputs& in, const AddressTarget& to, std::optional<QString>* remembered);
-    void sendDots(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots);
-    void sendAutoClose(const AddressTarget& to, int seconds, bool scrollLayer);
+    // The static steps; nothing when the text or picture was refused or the choice cancelled.
+    std::optional<Prepared> customFont(const SendInputs& in, const AddressTarget& to);
+    std::optional<Prepared> temporaryPicture(const SendInputs& in, const AddressTarget& to);
+    std::optional<Prepared> builtInStaticText(const SendInputs& in, const AddressTarget& to);
+    static LinePlan dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots);
+    // Opens the port, writes the plan, orders the automatic close when seconds > 0 and closes the
+    // port. False when the port could not be opened or a write failed (already shown).
+    bool transmit(const LinePlan& plan, const AddressTarget& to, int seconds, bool scrollLayer);
     void remember(SendMode mode, const QString& text);
     void saveParams(const SendInputs& in);
     std::optional<StaticPlacement> placement(const SendInputs& in);

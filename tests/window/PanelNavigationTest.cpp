@@ -2,9 +2,9 @@
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
-#include "ui/Controls.h"
-#include "ui/Form1.h"
-#include "ui/TopBar.h"
+#include "ui/widgets/Controls.h"
+#include "ui/shell/Form1.h"
+#include "ui/shell/TopBar.h"
 
 #include "WindowFixture.h"
 

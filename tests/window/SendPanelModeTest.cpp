@@ -3,9 +3,9 @@
 #include "common/ProgramDirs.h"
 #include "common/TextFile.h"
 #include "link/PortMap.h"
-#include "ui/Controls.h"
-#include "ui/Form1.h"
-#include "ui/SendPanel.h"
+#include "ui/widgets/Controls.h"
+#include "ui/shell/Form1.h"
+#include "ui/panels/send/SendPanel.h"
 
 #include "WindowFixture.h"
 

@@ -3,8 +3,8 @@
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
-#include "ui/Controls.h"
-#include "ui/Form1.h"
+#include "ui/widgets/Controls.h"
+#include "ui/shell/Form1.h"
 
 #include "FileBytes.h"
 #include "RecordingPrompter.h"

@@ -3,6 +3,7 @@
 #include "link/CommErrorTable.h"
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
+#include "link/TtyPort.h"
 
 #include "common/Clock.h"
 #include "PtyPair.h"
@@ -137,15 +138,15 @@ TEST_F(SerialLinkOverPty, TimeOutZeroesLastReply)
     EXPECT_EQ(link.LastReplyBytes(), QByteArray(3, '\0'));
 }
 
-TEST_F(SerialLinkOverPty, EventPumpRunsOncePerCountedByte)
+TEST_F(SerialLinkOverPty, WindowEventsRunWhileTheReplyIsAwaited)
 {
     int pumped = 0;
     link.setEventPump([&pumped] { ++pumped; });
     ASSERT_TRUE(link.OpenPort());
-    std::thread device = answerLater({QByteArray::fromHex("01"), QByteArray::fromHex("02")}, 30);
-    EXPECT_EQ(link.ReceiveReply(2, 1000), "0102");
+    std::thread device = answerLater({QByteArray::fromHex("01")}, 300);
+    EXPECT_EQ(link.ReceiveReply(1, 1000), "01");
     device.join();
-    EXPECT_EQ(pumped, 1); // the second byte completes the count without another pass
+    EXPECT_GE(pumped, 4); // at least every 50 ms of the 300 ms wait
 }
 
 TEST_F(SerialLinkOverPty, WriteAndDrainReachTheDeviceAtTheChosenBaud)

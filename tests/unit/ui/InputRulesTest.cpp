@@ -1,4 +1,4 @@
-#include "ui/InputRules.h"
+#include "ui/widgets/InputRules.h"
 
 #include "RecordingPrompter.h"
 

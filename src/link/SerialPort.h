@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One line to the devices: a kernel tty (a real port or a pseudo-terminal) today, a network serial
+// server tomorrow. The link talks only to this interface, so tests can hand it a port that fails
+// after some bytes or that runs on a test clock.
+//
+// Errors are codes of the comm-error table. Every call is made from the window's thread.
+class SerialPort
+{
+public:
+    virtual ~SerialPort() = default;
+
+    // 0 or a comm-error code; the port stays closed on failure.
+    virtual int open(const QString& path, int baud) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Hands over as many of the bytes as the port takes within timeoutMs (0: only what it takes
+    // at once) and returns their count, possibly 0. -1 on a failure; lastError() then says which.
+    virtual qint64 write(const char* data, qint64 size, int timeoutMs) = 0;
+    // Bytes handed over that have not left on the line yet, as far as the port can tell.
+    virtual int outputPending() = 0;
+    // Waits for the last byte to leave once outputPending() is 0 (the UART's shift register).
+    virtual void drain() = 0;
+
+    // Bytes received and not yet taken.
+    virtual int inputCount() = 0;
+    virtual void discardInput() = 0;
+    virtual QByteArray takeInput() = 0;
+    // Blocks until more bytes arrive or timeoutMs passes; false on time-out or when the line is
+    // gone (then lastError() is set and the call still sleeps out its time, never spinning).
+    virtual bool waitForInput(int timeoutMs) = 0;
+
+    // The comm-error code of the last failure: the adapter vanished, a write failed.
+    virtual int lastError() const = 0;
+    // False where the line's speed is fixed elsewhere (a raw network serial server).
+    virtual bool setsLineSpeed() const { return true; }
+};
+
+// Makes the port for a device path; the link asks for a new one at every open.
+using PortFactory = std::function<std::unique_ptr<SerialPort>(const QString& path)>;
+
+// The port for a path as operators write it: a device node today.
+std::unique_ptr<SerialPort> makeSerialPort(const QString& path);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+struct PanelContext;
+class QPushButton;
+class QWidget;
+
+// "下载字库" (Command18): replaces the character font library of every device on the line.
+class FontLibraryDownload : public QObject
+{
+    Q_OBJECT
+public:
+    FontLibraryDownload(QWidget* form, PanelContext& context);
+
+    QPushButton* button() const { return m_button; }
+
+signals:
+    // The chosen file, for the send editor.
+    void fileChosen(const QString& path);
+
+private:
+    PanelContext& m_context;
+    QPushButton* m_button;
+};

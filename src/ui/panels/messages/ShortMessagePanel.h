@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/shell/WorkPanel.h"
+
+#include <QString>
+
+struct PanelContext;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QWidget;
+
+// The graphic short message editor Frame10: typed text or a picture becomes a strip of character
+// cells stored in a numbered slot of the devices. The device model (Frame11, never shown) decides
+// whether the text can be shifted and zoomed.
+class ShortMessagePanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    ShortMessagePanel(QWidget* form, PanelContext& context);
+
+    QGroupBox* frame() const override { return m_frame; }
+    void opened() override;
+
+    // Start-up: the defaults of the lists and the font list.
+    void initialise(const QStringList& fonts);
+    // Start-up: the device model kept in xinghao.txt.
+    void restoreSettings();
+    // The model selection: only the first model can shift and zoom text; the choice is kept.
+    void chooseModel(int index);
+
+signals:
+    // The model decides whether the shift and zoom of text are offered (the address book's
+    // description label follows the same switch).
+    void adjustableChanged(bool adjustable);
+
+private:
+    PanelContext& m_context;
+    QGroupBox* m_frame;
+    QPlainTextEdit* m_editor;    // Text7
+    QLabel* m_fontLabel;         // Label13
+    QComboBox* m_font;           // Combo11
+    QComboBox* m_size;           // Combo10(0)
+    QComboBox* m_shift;          // Combo10(1)
+    QComboBox* m_zoom;           // Combo10(2)
+    QComboBox* m_slot;           // Combo10(3)
+    QGroupBox* m_modelFrame;     // Frame11
+    QRadioButton* m_models[3];   // Option4(0..2)
+};

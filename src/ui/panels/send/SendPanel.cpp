@@ -1,0 +1,542 @@
+#include "ui/panels/send/SendPanel.h"
+
+#include "common/ProgramDirs.h"
+#include "common/Prompter.h"
+#include "common/TextFile.h"
+#include "imaging/TextRaster.h"
+#include "records/RecordLists.h"
+#include "send/SendAction.h"
+#include "send/StaticParamFile.h"
+#include "ui/shell/AddressSource.h"
+#include "ui/shell/CommandGuard.h"
+#include "ui/shell/PanelContext.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/FormLists.h"
+#include "ui/widgets/InputRules.h"
+#include "ui/widgets/TextHolder.h"
+#include "ui/widgets/Twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral("当前发送模式 >> ");
+const QColor kCountdownColour(255, 128, 128);
+
+// The record file a list mode shows.
+QString recordFileOf(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollLargeMessage: return QStringLiteral("DXD");
+    case SendMode::ScrollSmallMessage: return QStringLiteral("DXX");
+    case SendMode::ScrollShortcut: return QStringLiteral("ZhKj16");
+    case SendMode::StaticStoredPicture: return QStringLiteral("JzPic");
+    default: return QString();
+    }
+}
+
+bool isListMode(SendMode mode)
+{
+    return !recordFileOf(mode).isEmpty();
+}
+
+bool isDotStaticMode(SendMode mode)
+{
+    return int(mode) >= int(SendMode::StaticCustomFont);
+}
+
+void selectIfValid(QComboBox* list, int index)
+{
+    if (index >= 0 && index < list->count())
+        list->setCurrentIndex(index);
+}
+
+} // namespace
+
+SendPanel::SendPanel(QWidget* form, PanelContext& context) : WorkPanel(form), m_context(context)
+{
+    buildControls(form);
+    m_countdown.setInterval(1000);
+    connect(&m_countdown, &QTimer::timeout, this, &SendPanel::countdownTick);
+}
+
+void SendPanel::buildControls(QWidget* form)
+{
+    using namespace Controls;
+    m_frame = Controls::frame(form, QStringLiteral("Frame4"), kCaptionPrefix, 120, 1020, 9255, 2415);
+    m_modeButton = button(m_frame, QStringLiteral("Command8"), QStringLiteral("发送模式选择"), 7200, 300, 1900, 495);
+    m_modeList = list(m_frame, QStringLiteral("Combo8"), FormLists::sendModes(), 7200, 515, 1900);
+    m_modeList->hide();
+    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox1(0)"), 120, 360, 6855, 1920);
+    m_editor->viewport()->installEventFilter(this);
+    buildStaticRow();
+
+    // Font and direction of custom-font text.
+    m_fontGroup = Controls::frame(m_frame, QStringLiteral("Frame16"), QString(), 5200, 300, 1900, 1350);
+    m_font = list(m_fontGroup, QStringLiteral("Combo24"), {}, 60, 200, 1780);
+    m_across = option(m_fontGroup, QStringLiteral("Option1(0)"), QStringLiteral("文字横排"), 60, 600, 1700, 300);
+    m_down = option(m_fontGroup, QStringLiteral("Option1(1)"), QStringLiteral("文字纵排"), 60, 950, 1700, 300);
+    m_across->setChecked(true);
+    m_fontGroup->hide();
+
+    m_seconds = field(m_frame, QStringLiteral("Text18"), QStringLiteral("0"), 7135, 1060, 500, 300);
+    m_secondsLabel = label(m_frame, QStringLiteral("Label7"), QStringLiteral("秒后自动关闭"), 7680, 1090, 1400, 255);
+    m_bootScroll = check(m_frame, QStringLiteral("Check8"), QStringLiteral("并设为开机滚动"), 7435, 1440, 1700, 300);
+    m_send[1] = button(m_frame, QStringLiteral("Command25(1)"), QStringLiteral("追加"), 7135, 1480, 955, 735);
+    m_send[0] = button(m_frame, QStringLiteral("Command25(0)"), QStringLiteral("刷新发送"), 8135, 1480, 955, 735);
+
+    // Under the panel on the window itself.
+    m_slotText = field(form, QStringLiteral("Text10"), QString(), 120, 3480, 7000, 300);
+    m_slotText->setReadOnly(true);
+    m_slotRow = field(form, QStringLiteral("Text11"), QString(), 7200, 3480, 600, 300);
+
+    for (QLineEdit* f : {m_seconds, m_vertical, m_dotSize})
+        bindInputRule(f, m_context.prompter);
+
+    connect(m_modeButton, &QPushButton::clicked, this, [this] {
+        Controls::move(m_modeList, Controls::left(m_modeButton),
+                       Controls::top(m_modeButton) + Controls::height(m_modeButton) - 280);
+        m_modeList->showPopup();
+    });
+    connect(m_modeList, &QComboBox::activated, this, &SendPanel::ModeChange);
+    for (int i = 0; i < 2; ++i) {
+        connect(m_send[i], &QPushButton::clicked, this, [this, i] { SendActionClicked(i); });
+        m_send[i]->setMouseTracking(true);
+        m_send[i]->installEventFilter(this);
+    }
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (mode() == SendMode::StaticCustomFont)
+            m_context.holder.setText(Controls::editorText(m_editor));
+    });
+    connect(m_across, &QRadioButton::clicked, this, [this] { VerticalText(false); });
+    connect(m_down, &QRadioButton::clicked, this, [this] { VerticalText(true); });
+}
+
+void SendPanel::buildStaticRow()
+{
+    using namespace Controls;
+    // The static display parameters row, under the editor and clear of the send buttons: small
+    // captions above the fields say what each one sets.
+    m_staticRow = Controls::frame(m_frame, QStringLiteral("Frame7"), QString(), 120, 1720, 6960, 680);
+    struct Caption
+    {
+        const char* text;
+        int left;
+        int width;
+    };
+    static constexpr Caption kCaptions[] = {
+        {"背景", 40, 1400},    {"亮度", 1460, 1060}, {"水平", 2540, 560},     {"垂直位置", 3120, 560},
+        {"行距", 3700, 560},   {"字符点阵", 4280, 540}, {"垂直调整", 4840, 900}, {"加高", 5760, 580},
+    };
+    QFont small = m_staticRow->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_staticRow->setFont(small);
+    for (int i = 0; i < int(std::size(kCaptions)); ++i) {
+        const Caption& c = kCaptions[i];
+        label(m_staticRow, QStringLiteral("Label7_%1").arg(i), QString::fromUtf8(c.text), c.left, 20, c.width, 220);
+    }
+    m_background = list(m_staticRow, QStringLiteral("Combo21"), FormLists::backgrounds(), 40, 260, 1400);
+    m_brightness = list(m_staticRow, QStringLiteral("Combo26"), FormLists::captionBrightness(), 1460, 260, 1060);
+    m_offset = list(m_staticRow, QStringLiteral("Combo25"), FormLists::numbers(0, 62), 2540, 260, 560);
+    m_vertical = field(m_staticRow, QStringLiteral("Text21"), QStringLiteral("150"), 3120, 260, 560, 330);
+    m_lineSpacing = list(m_staticRow, QStringLiteral("Combo5"), FormLists::numbers(0, 16), 3700, 260, 560);
+    m_dotSize = field(m_staticRow, QStringLiteral("Text19"), QStringLiteral("32"), 4280, 260, 540, 330);
+    m_shift = list(m_staticRow, QStringLiteral("Combo22"), FormLists::shifts(QStringLiteral("上移"), QStringLiteral("下移")),
+                   4840, 260, 900);
+    m_heightIncrease = list(m_staticRow, QStringLiteral("Combo23"), FormLists::heightIncrease(), 5760, 260, 580);
+    m_bold = check(m_staticRow, QStringLiteral("Check2"), QStringLiteral("粗体"), 6360, 260, 600, 330);
+    m_staticRow->hide();
+}
+
+void SendPanel::initialise(const QStringList& fonts)
+{
+    m_modeList->setCurrentIndex(0);
+    ModeChange(0);
+    clearLastTexts();
+    m_offset->setCurrentIndex(3);
+    m_brightness->setCurrentIndex(1);
+    m_font->clear();
+    m_font->addItems(fonts);
+    if (m_font->count() > 0)
+        m_font->setCurrentIndex(0);
+    m_shift->setCurrentIndex(20);
+    m_heightIncrease->setCurrentIndex(0);
+    m_background->setCurrentIndex(16);
+    m_lineSpacing->setCurrentIndex(5);
+}
+
+void SendPanel::opened()
+{
+    m_modeList->setEnabled(true);
+    ModeChange(m_modeList->currentIndex());
+    QCoreApplication::processEvents();
+}
+
+void SendPanel::hideSendControls()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_slotText, m_slotRow, m_send[0], m_send[1]})
+        w->hide();
+}
+
+void SendPanel::recordUpdated(const QString& recordFile)
+{
+    if (recordFileOf(mode()) == recordFile)
+        Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
+}
+
+void SendPanel::showInEditor(const QString& text)
+{
+    Controls::setEditorText(m_editor, text);
+}
+
+SendMode SendPanel::mode() const
+{
+    const int index = m_modeList->currentIndex();
+    return index >= 0 && index < kSendModeCount ? SendMode(index) : SendMode::ScrollLargeFont;
+}
+
+bool SendPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && (watched == m_send[0] || watched == m_send[1]) &&
+        m_modeList->isVisible())
+        m_modeList->hide();
+    if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // Let the editor place the caret first, then pick the row as a click does.
+        m_editor->viewport()->removeEventFilter(this);
+        QCoreApplication::sendEvent(m_editor->viewport(), event);
+        m_editor->viewport()->installEventFilter(this);
+        if (isListMode(mode()))
+            SetTextLength();
+        if (int(mode()) >= int(SendMode::ScrollLargeMessage))
+            chooseRow();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SendPanel::ModeChange(int index)
+{
+    if (index < 0 || index >= kSendModeCount)
+        return;
+    const SendMode mode = SendMode(index);
+
+    m_editor->setPalette(QApplication::palette());
+    m_send[0]->show();
+    m_send[1]->show();
+    Controls::move(m_send[0], 8135, 1480);
+    m_bootScroll->setVisible(index <= 1);
+    m_slotText->setVisible(isListMode(mode));
+    m_slotRow->setVisible(isListMode(mode));
+
+    if (isDotStaticMode(mode))
+        Controls::place(m_editor, 120, 360, 5000, 1350);
+    else
+        Controls::place(m_editor, 120, 360, 6855, 1920);
+    m_fontGroup->setVisible(isDotStaticMode(mode));
+    if (!isDotStaticMode(mode))
+        m_send[0]->setText(QStringLiteral("刷新发送"));
+
+    m_staticRow->hide();
+    emit modeChosen();
+    m_frame->show();
+    m_modeList->hide();
+
+    applyModeControls(mode);
+    if (mode == SendMode::StaticCustomFont)
+        copyToHolder();
+    if (!fillEditor(mode))
+        return;
+    showModeCaption();
+    restoreStaticParams(mode);
+    SendPanelLayout();
+}
+
+void SendPanel::applyModeControls(SendMode mode)
+{
+    const auto enable = [](std::initializer_list<QWidget*> controls, bool on) {
+        for (QWidget* w : controls)
+            w->setEnabled(on);
+    };
+    m_editor->setEnabled(true);
+    switch (mode) {
+    case SendMode::ScrollLargeFont:
+    case SendMode::ScrollSmallFont:
+    case SendMode::ScrollLargeMessage:
+    case SendMode::ScrollSmallMessage: m_send[1]->setText(QStringLiteral("追加")); break;
+    case SendMode::ScrollShortcut:
+    case SendMode::StaticStoredPicture: m_send[1]->setText(QStringLiteral("设为开机")); break;
+    case SendMode::StaticCustomFont:
+    case SendMode::StaticTemporaryPicture:
+    case SendMode::StaticLargeFont:
+    case SendMode::StaticSmallFont:
+        m_send[1]->hide();
+        m_send[1]->setText(QStringLiteral("小号字体"));
+        break;
+    }
+    if (!isDotStaticMode(mode))
+        return;
+
+    const bool custom = mode == SendMode::StaticCustomFont;
+    const bool picture = mode == SendMode::StaticTemporaryPicture;
+    m_send[0]->setText(picture ? QStringLiteral("传送图片") : QStringLiteral("刷新发送"));
+    enable({m_background, m_brightness, m_offset, m_vertical}, true);
+    enable({m_dotSize, m_shift, m_heightIncrease}, custom);
+    enable({m_lineSpacing}, !picture);
+    m_bold->setVisible(custom);
+    m_across->setVisible(custom);
+    m_down->setVisible(custom);
+    m_font->setEnabled(custom);
+    m_editor->setEnabled(!picture);
+}
+
+bool SendPanel::fillEditor(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollLargeFont:
+    case SendMode::ScrollSmallFont:
+        restoreLastText(mode);
+        setEditorLocked(false);
+        return true;
+    case SendMode::ScrollLargeMessage:
+    case SendMode::ScrollSmallMessage:
+    case SendMode::ScrollShortcut:
+        // Calling stored content by number needs one known device.
+        if (TextFile::parseRounded(m_context.addresses.specificAddress()) == 255) {
+            m_context.prompter.critical(QStringLiteral("这个操作只能制定特定设备"));
+            return false;
+        }
+        showList(recordFileOf(mode));
+        return true;
+    case SendMode::StaticStoredPicture:
+        showList(recordFileOf(mode));
+        return true;
+    case SendMode::StaticCustomFont:
+    case SendMode::StaticTemporaryPicture:
+    case SendMode::StaticLargeFont:
+    case SendMode::StaticSmallFont: {
+        copyToHolder();
+        m_staticRow->show();
+        QPalette inactive = QApplication::palette();
+        inactive.setColor(QPalette::Window, inactive.color(QPalette::Inactive, QPalette::Mid));
+        m_staticRow->setPalette(inactive);
+        m_fontGroup->setPalette(inactive);
+        if (mode != SendMode::StaticTemporaryPicture)
+            restoreLastText(mode);
+        setEditorLocked(false);
+        return true;
+    }
+    }
+    return true;
+}
+
+void SendPanel::restoreLastText(SendMode mode)
+{
+    QString& slot = m_lastText[size_t(mode)];
+    if (!slot.isEmpty()) {
+        Controls::setEditorText(m_editor, slot);
+        return;
+    }
+    const QString memo = ReadTextMemo(m_context.dirs, QString::fromLatin1(lastTextFileOf(mode)));
+    if (memo.isEmpty())
+        return;
+    Controls::setEditorText(m_editor, memo);
+    slot = memo;
+}
+
+void SendPanel::showList(const QString& recordFile)
+{
+    QString error;
+    m_context.records.LoadRecordList(recordFile, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    setEditorLocked(true);
+    Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
+}
+
+void SendPanel::restoreStaticParams(SendMode mode)
+{
+    const QString file = QString::fromLatin1(staticParamFileOf(mode));
+    if (file.isEmpty())
+        return;
+    const std::optional<StaticParams> p = StaticParamFile::read(m_context.dirs.saveFile(file));
+    if (!p)
+        return;
+    selectIfValid(m_font, p->fontIndex);
+    selectIfValid(m_brightness, p->brightness);
+    m_dotSize->setText(p->dotSize);
+    selectIfValid(m_lineSpacing, p->lineSpacing);
+    selectIfValid(m_offset, p->horizontalOffset);
+    m_vertical->setText(p->verticalPosition);
+    selectIfValid(m_shift, p->shift);
+    selectIfValid(m_heightIncrease, p->heightIncrease);
+    selectIfValid(m_background, p->background);
+    m_bold->setChecked(p->bold != 0);
+}
+
+void SendPanel::showModeCaption()
+{
+    m_frame->setTitle(kCaptionPrefix + m_modeList->currentText());
+}
+
+void SendPanel::SendPanelLayout()
+{
+    auto* check8 = m_bootScroll;
+    if (m_modeList->currentIndex() == 0 || m_modeList->currentIndex() == 1) {
+        check8->show();
+        // The send buttons stand on the window, the tick box inside the panel.
+        Controls::move(check8, Controls::left(m_send[1]) + 300,
+                       Controls::top(m_secondsLabel) + 350);
+        for (QPushButton* b : m_send)
+            Controls::place(b, Controls::left(b), 1780, 955, 535);
+    } else {
+        check8->hide();
+        for (QPushButton* b : m_send)
+            Controls::place(b, Controls::left(b), 1480, 955, 735);
+    }
+}
+
+void SendPanel::setEditorLocked(bool locked)
+{
+    m_editor->setReadOnly(locked);
+}
+
+void SendPanel::copyToHolder()
+{
+    TextHolder& holder = m_context.holder;
+    holder.setWidth(m_editor->width());
+    const QString text = Controls::editorText(m_editor);
+    holder.setText(text);
+    m_horizontalText = text;
+}
+
+void SendPanel::SetTextLength()
+{
+    const QString text = m_editor->toPlainText();
+    const int caret = m_editor->textCursor().position();
+    if (caret <= 0 || caret > text.size() || text.at(caret - 1) == u'\n')
+        return;
+    const int start = int(text.lastIndexOf(u'\n', caret - 1)) + 1;
+    const int lineEnd = int(text.indexOf(u'\n', caret - 1));
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(lineEnd < 0 ? int(text.size()) : lineEnd + 1, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+}
+
+void SendPanel::chooseRow()
+{
+    // The row is the entry's own line, however the editor wraps it on screen.
+    QTextCursor cursor = m_editor->textCursor();
+    const int row = cursor.document()->findBlock(cursor.selectionStart()).blockNumber() + 1;
+    m_slotRow->setText(QString::number(row));
+    if (isListMode(mode()))
+        m_slotText->setText(m_context.records.slotText(recordFileOf(mode()), row));
+}
+
+void SendPanel::VerticalText(bool vertical)
+{
+    TextHolder& holder = m_context.holder;
+    auto* down = m_down;
+    if (vertical) {
+        m_horizontalText = Controls::editorText(m_editor);
+        down->setEnabled(false);
+        const QString turned = TransposeVertical(holder.lines());
+        Controls::setEditorText(m_editor, turned);
+        holder.setText(turned);
+        setEditorLocked(true);
+        QPalette inactive = m_editor->palette();
+        inactive.setColor(QPalette::Base, QApplication::palette().color(QPalette::Inactive, QPalette::Mid));
+        m_editor->setPalette(inactive);
+    } else {
+        setEditorLocked(false);
+        m_editor->setPalette(QApplication::palette());
+        Controls::setEditorText(m_editor, m_horizontalText);
+        down->setEnabled(true);
+        down->setChecked(false);
+        m_across->setChecked(true);
+    }
+}
+
+void SendPanel::SendActionClicked(int button)
+{
+    const SendMode current = mode();
+    SendInputs in;
+    in.mode = current;
+    in.button = button;
+    in.editorText = Controls::editorText(m_editor);
+    in.rowText = m_slotRow->text();
+    in.secondsText = m_seconds->text();
+    in.bootScroll = m_bootScroll->isChecked();
+    in.horizontalOffset = m_offset->currentIndex();
+    in.verticalPositionText = m_vertical->text();
+    in.background = m_background->currentIndex();
+    in.brightness = m_brightness->currentIndex();
+    in.lineSpacing = m_lineSpacing->currentIndex();
+    in.horizontal = m_across->isChecked();
+    in.dotSizeText = m_dotSize->text();
+    in.fontIndex = m_font->currentIndex();
+    in.customStyle.family = m_font->currentText();
+    in.customStyle.shift = m_shift->currentIndex() - 20;
+    in.customStyle.extraHeight = m_heightIncrease->currentIndex();
+    in.customStyle.bold = m_bold->isChecked();
+    if (current == SendMode::StaticCustomFont) {
+        // Wide enough that the holder shows the text's own lines, none wrapped.
+        TextHolder& holder = m_context.holder;
+        holder.setText(in.editorText);
+        holder.setWidth(Twips::toPx(10000));
+        in.customLines = holder.lines();
+    }
+
+    const QString what = m_send[button]->text() + QStringLiteral("（") + m_modeList->currentText() + QStringLiteral("）");
+    m_context.guard.run(what, [&](CommandGuard::Scope& scope) {
+        // The devices do not answer anything the send panel sends.
+        scope.setUnconfirmed();
+        SendAction action(m_context.link, m_context.prompter, m_context.clock, m_context.dirs, m_context.canvas);
+        const SendResult result = action.run(in, [&]() -> std::optional<AddressTarget> {
+            std::optional<AddressTarget> to = m_context.addresses.resolve();
+            if (to)
+                scope.setTarget(*to);
+            return to;
+        });
+        if (result.lastText)
+            m_lastText[size_t(current)] = *result.lastText;
+        if (result.countdownSeconds > 0)
+            startCountdown(result.countdownSeconds);
+    });
+}
+
+void SendPanel::startCountdown(int seconds)
+{
+    QPalette palette = m_seconds->palette();
+    palette.setColor(QPalette::Base, kCountdownColour);
+    m_seconds->setPalette(palette);
+    m_countdownElapsed = 0;
+    m_countdownTotal = seconds;
+    m_countdown.start();
+}
+
+void SendPanel::countdownTick()
+{
+    ++m_countdownElapsed;
+    if (m_countdownElapsed <= m_countdownTotal) {
+        m_seconds->setText(QString::number(m_countdownTotal - m_countdownElapsed));
+        QCoreApplication::processEvents();
+    }
+    if (m_countdownElapsed >= m_countdownTotal) {
+        m_countdown.stop();
+        m_seconds->setText(QString::number(m_countdownTotal));
+        m_seconds->setPalette(QApplication::palette());
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "send/SendMode.h"
+#include "ui/shell/WorkPanel.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <array>
+
+struct PanelContext;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// The send panel Frame4: the operator picks one of the ten send modes, writes or picks what to
+// send, and sends it. The slot fields Text10 and Text11 stand under the panel on the window.
+class SendPanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    SendPanel(QWidget* form, PanelContext& context);
+
+    QGroupBox* frame() const override { return m_frame; }
+    void opened() override;
+
+    QComboBox* modeList() const { return m_modeList; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    SendMode mode() const;
+
+    // Runs on every choice in the send-mode list, the selections of start-up included.
+    void ModeChange(int mode);
+    void SendPanelLayout();
+    // "当前发送模式 >> " and the current mode's name.
+    void showModeCaption();
+    void SendActionClicked(int button);
+    void VerticalText(bool vertical);
+    // Selects the whole row under the caret of the list editor.
+    void SetTextLength();
+
+    void setLastText(SendMode mode, const QString& text) { m_lastText[size_t(mode)] = text; }
+    QString lastText(SendMode mode) const { return m_lastText[size_t(mode)]; }
+    void clearLastTexts() { m_lastText.fill(QString()); }
+    QString horizontalText() const { return m_horizontalText; }
+
+    // Start-up: the defaults of the lists, the custom-font list, and the last scrolling text.
+    void initialise(const QStringList& fonts);
+    // The slot fields and send buttons give way to another panel's work area.
+    void hideSendControls();
+    // A record file changed: its list shows at once when the current mode lists it.
+    void recordUpdated(const QString& recordFile);
+    // Shows a text in the send editor (the font library download shows its file there).
+    void showInEditor(const QString& text);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // A send mode was chosen: the send panel takes the work area back.
+    void modeChosen();
+
+private:
+    void buildControls(QWidget* form);
+    void buildStaticRow();
+    void applyModeControls(SendMode mode);
+    bool fillEditor(SendMode mode);
+    void restoreLastText(SendMode mode);
+    void restoreStaticParams(SendMode mode);
+    void showList(const QString& recordFile);
+    void chooseRow();
+    void copyToHolder();
+    void startCountdown(int seconds);
+    void countdownTick();
+    void setEditorLocked(bool locked);
+
+    PanelContext& m_context;
+    QGroupBox* m_frame = nullptr;
+    QPushButton* m_modeButton = nullptr;
+    QComboBox* m_modeList = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QPushButton* m_send[2] = {};
+    QLineEdit* m_seconds = nullptr;    // Text18
+    QCheckBox* m_bootScroll = nullptr; // Check8
+    QLabel* m_secondsLabel = nullptr;  // Label7
+    QLineEdit* m_slotText = nullptr;   // Text10
+    QLineEdit* m_slotRow = nullptr;    // Text11
+
+    // The static display row Frame7.
+    QGroupBox* m_staticRow = nullptr;
+    QComboBox* m_background = nullptr;      // Combo21
+    QComboBox* m_brightness = nullptr;      // Combo26
+    QComboBox* m_offset = nullptr;          // Combo25
+    QLineEdit* m_vertical = nullptr;        // Text21
+    QComboBox* m_lineSpacing = nullptr;     // Combo5
+    QLineEdit* m_dotSize = nullptr;         // Text19
+    QComboBox* m_shift = nullptr;           // Combo22
+    QComboBox* m_heightIncrease = nullptr;  // Combo23
+    QCheckBox* m_bold = nullptr;            // Check2
+
+    // Font and direction of custom-font text, Frame16.
+    QGroupBox* m_fontGroup = nullptr;
+    QComboBox* m_font = nullptr;            // Combo24
+    QRadioButton* m_across = nullptr;       // Option1(0)
+    QRadioButton* m_down = nullptr;         // Option1(1)
+
+    std::array<QString, kSendModeCount> m_lastText;
+    QString m_horizontalText; // custom-font text kept while the editor shows it in columns
+
+    QTimer m_countdown; // Timer4
+    int m_countdownTotal = 0;
+    int m_countdownElapsed = 0;
+};

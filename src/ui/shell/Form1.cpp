@@ -1,0 +1,189 @@
+#include "ui/shell/Form1.h"
+
+#include "common/ProgramDirs.h"
+#include "ui/panels/addressbook/AddressBookPanel.h"
+#include "ui/panels/fontlibrary/FontLibraryDownload.h"
+#include "ui/panels/maintenance/MaintenanceMenu.h"
+#include "ui/panels/messages/ShortMessagePanel.h"
+#include "ui/panels/scroll/ScrollParametersPanel.h"
+#include "ui/panels/send/SendPanel.h"
+#include "ui/panels/shortcuts/ShortcutPanel.h"
+#include "ui/panels/static/StaticPanel.h"
+#include "ui/shell/AddressBar.h"
+#include "ui/shell/PanelHost.h"
+#include "ui/shell/TopBar.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/InputRules.h"
+#include "ui/widgets/Twips.h"
+#include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+constexpr int kFormWidth = 9600;
+} // namespace
+
+Form1::ScreenScale::ScreenScale()
+{
+    Twips::useScreenScale();
+}
+
+Form1::Form1(Form1Services services)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services), m_link(services.ports, services.prompter, services.clock), m_guard(m_link),
+      m_holder(this), m_records(services.dirs), m_windows(new SecondaryWindow(this)),
+      m_addressBar(new AddressBar(this, services.prompter)),
+      m_context{m_link,    services.prompter, services.clock, services.dirs, m_canvas, m_holder,
+                *m_addressBar, m_guard,         *m_windows,     m_records}
+{
+    setObjectName(QStringLiteral("Form1"));
+    setMouseTracking(true);
+    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(5800));
+
+    m_topBar = new TopBar(this, m_context);
+    m_host = new PanelHost(this);
+    m_sendPanel = new SendPanel(this, m_context);
+    m_scrollPanel = new ScrollParametersPanel(this, m_context);
+    m_staticPanel = new StaticPanel(this, m_context);
+    m_shortcutPanel = new ShortcutPanel(this, m_context);
+    m_messagePanel = new ShortMessagePanel(this, m_context);
+    m_host->addPanel(CurrentPanel::Send, m_sendPanel);
+    m_host->addPanel(CurrentPanel::ScrollParameters, m_scrollPanel);
+    m_host->addPanel(CurrentPanel::StaticContent, m_staticPanel);
+    m_host->addPanel(CurrentPanel::ShortcutEditor, m_shortcutPanel);
+    m_host->addPanel(CurrentPanel::MessageEditor, m_messagePanel);
+    m_addressBook = new AddressBookPanel(this, m_context);
+    m_menu = new MaintenanceMenu(this, m_context);
+    m_fontLibrary = new FontLibraryDownload(this, m_context);
+    buildHiddenFrames();
+    wire();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildHiddenFrames()
+{
+    using namespace Controls;
+    m_frame6 = Controls::frame(this, QStringLiteral("Frame6"), QString(), 120, 1020, 9255, 2415);
+    bindInputRule(field(m_frame6, QStringLiteral("Text4"), QStringLiteral("10"), 120, 300, 600, 300),
+                  m_services.prompter);
+    m_frame6->hide();
+    Controls::frame(this, QStringLiteral("Frame8"), QString(), 120, 4000, 3000, 400)->hide();
+    Controls::frame(this, QStringLiteral("Frame5"), QString(), 120, 4000, 3000, 400)->hide();
+}
+
+void Form1::wire()
+{
+    m_link.setEventPump([] { QCoreApplication::processEvents(); });
+    m_link.setPortMissingHandler([this] { Controls::choose(m_topBar->portList(), 0); });
+    m_addressBar->setQueueEntries([this] { return m_addressBook->entries(); });
+
+    connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
+    connect(m_sendPanel, &SendPanel::modeChosen, m_host, &PanelHost::adoptSendPanel);
+    connect(m_fontLibrary, &FontLibraryDownload::fileChosen, m_sendPanel, &SendPanel::showInEditor);
+    connect(m_messagePanel, &ShortMessagePanel::adjustableChanged, m_addressBook,
+            &AddressBookPanel::setDescriptionLabelEnabled);
+
+    for (QWidget* frame : std::initializer_list<QWidget*>{m_addressBar->frame(), m_sendPanel->frame(), m_frame6})
+        frame->installEventFilter(this);
+}
+
+Form2* Form1::form2() const
+{
+    return m_windows->form();
+}
+
+CurrentPanel Form1::currentPanel() const
+{
+    return m_host->current();
+}
+
+void Form1::showPanel(CurrentPanel panel)
+{
+    m_host->show(panel);
+}
+
+void Form1::panelSwitching(CurrentPanel panel)
+{
+    // What stands beside the panels on the window and gives way to them.
+    switch (panel) {
+    case CurrentPanel::Send:
+    case CurrentPanel::ScrollParameters: break;
+    case CurrentPanel::StaticContent:
+        m_sendPanel->hideSendControls();
+        m_addressBook->frame()->hide();
+        Controls::move(m_topBar->statusFrame(), 100, 20);
+        break;
+    case CurrentPanel::ShortcutEditor:
+    case CurrentPanel::MessageEditor: m_sendPanel->hideSendControls(); break;
+    }
+}
+
+void Form1::ArrangeMainWindow()
+{
+    setWindowHeight(9900);
+    QGroupBox* send = m_sendPanel->frame();
+    QGroupBox* book = m_addressBook->frame();
+    Controls::move(book, Controls::left(send), Controls::top(send) + Controls::height(send) + 600);
+    QGroupBox* menu = m_menu->frame();
+    Controls::place(menu, 0, Controls::top(book) + Controls::height(book) + 400, kFormWidth, Controls::height(menu));
+    showPanel(CurrentPanel::StaticContent);
+}
+
+void Form1::HideSelectors()
+{
+    m_topBar->hideSelectors();
+}
+
+void Form1::setWindowHeight(int twips)
+{
+    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(twips));
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        HideSelectors();
+        if (watched == m_sendPanel->frame() && m_sendPanel->modeList()->isVisible())
+            m_sendPanel->modeList()->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_loaded)
+        return;
+    // The width is fixed by setFixedSize; what remains is to refresh the send panel.
+    m_sendPanel->showModeCaption();
+    m_sendPanel->editor()->show();
+    QCoreApplication::processEvents();
+    m_sendPanel->SendPanelLayout();
+    QCoreApplication::processEvents();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // A command that waits for the line must not lose its window under it; the operator can close
+    // once it has finished.
+    if (m_guard.busy()) {
+        event->ignore();
+        return;
+    }
+    saveSendMode();
+    m_windows->unload();
+    event->accept();
+    QApplication::quit();
+}
+
+void Form1::saveSendMode()
+{
+    m_services.dirs.saveText(QStringLiteral("end_fs_mode.txt"), QString::number(m_sendPanel->modeList()->currentIndex()));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "imaging/WorkCanvas.h"
+#include "link/SerialLink.h"
+#include "records/RecordLists.h"
+#include "ui/shell/CommandGuard.h"
+#include "ui/shell/PanelContext.h"
+#include "ui/shell/WorkPanel.h"
+#include "ui/widgets/TextHolder.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AddressBar;
+class AddressBookPanel;
+class Clock;
+class FontLibraryDownload;
+class Form2;
+class MaintenanceMenu;
+class PanelHost;
+class PortMap;
+class ProgramDirs;
+class Prompter;
+class QGroupBox;
+class ScrollParametersPanel;
+class SecondaryWindow;
+class SendPanel;
+class ShortMessagePanel;
+class ShortcutPanel;
+class StaticPanel;
+class TopBar;
+
+// What the main window needs from outside: the prompter, the clock, the port mapping and the
+// program's folders. The same window runs on screen, in tests and in script mode.
+struct Form1Services
+{
+    Prompter& prompter;
+    Clock& clock;
+    const PortMap& ports;
+    const ProgramDirs& dirs;
+};
+
+// The main window: a fixed top bar, the address mode frame, one work panel at a time, the address
+// book and the other-functions menu. It only puts the parts together and wires what one part
+// needs from another.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(Form1Services services);
+    ~Form1() override;
+
+    // The start-up sequence: splash window, defaults, saved settings, layout, port probe.
+    void load();
+
+    SerialLink& link() { return m_link; }
+    CommandGuard& guard() { return m_guard; }
+    Form2* form2() const;
+    CurrentPanel currentPanel() const;
+    TopBar* topBar() const { return m_topBar; }
+    SendPanel* sendPanel() const { return m_sendPanel; }
+
+    void ArrangeMainWindow();
+    void HideSelectors();
+    void showPanel(CurrentPanel panel);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHiddenFrames();
+    void wire();
+    void panelSwitching(CurrentPanel panel);
+    void setWindowHeight(int twips);
+    void restorePortSettings();
+    void saveSendMode();
+
+    // Set before any control is placed: every placement turns twips into pixels at this scale.
+    struct ScreenScale
+    {
+        ScreenScale();
+    } m_scale;
+    Form1Services m_services;
+    SerialLink m_link;
+    CommandGuard m_guard;
+    WorkCanvas m_canvas; // the hidden picture box every picture and rendered text passes through
+    TextHolder m_holder;
+    RecordLists m_records;
+    SecondaryWindow* m_windows;
+    AddressBar* m_addressBar;
+    PanelContext m_context;
+
+    TopBar* m_topBar = nullptr;
+    PanelHost* m_host = nullptr;
+    SendPanel* m_sendPanel = nullptr;
+    ScrollParametersPanel* m_scrollPanel = nullptr;
+    StaticPanel* m_staticPanel = nullptr;
+    ShortcutPanel* m_shortcutPanel = nullptr;
+    ShortMessagePanel* m_messagePanel = nullptr;
+    AddressBookPanel* m_addressBook = nullptr;
+    MaintenanceMenu* m_menu = nullptr;
+    FontLibraryDownload* m_fontLibrary = nullptr;
+    QGroupBox* m_frame6 = nullptr; // the static caption frame, never shown
+    bool m_loaded = false;
+};

@@ -1,0 +1,72 @@
+#include "ui/shell/PanelHost.h"
+
+#include "ui/widgets/Controls.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+struct PanelButton
+{
+    const char* name;
+    const char* caption;
+    int left;
+    int width;
+    int panelHeight; // of the panel's frame in the work area; 0: the panel keeps its own place
+};
+
+// In CurrentPanel order. All five stand hidden on the window's button row.
+constexpr PanelButton kPanelButtons[kPanelCount] = {
+    {"Command32", "字幕发送界面", 9120, 1335, 0},
+    {"Command5", "设置滚动参数", 9960, 1335, 2430},
+    {"Command26", "编辑静止图文及台标", 8280, 1935, 3980},
+    {"Command43", "编辑组合滚动快捷", 8280, 1815, 2630},
+    {"Command15", "编辑滚动图文短信", 9120, 1695, 2430},
+};
+
+} // namespace
+
+PanelHost::PanelHost(QWidget* form) : QObject(form)
+{
+    for (int i = 0; i < kPanelCount; ++i) {
+        const PanelButton& b = kPanelButtons[i];
+        QPushButton* button = Controls::button(form, QString::fromLatin1(b.name), QString::fromUtf8(b.caption),
+                                               b.left, 840, b.width, 495);
+        button->hide();
+        m_buttons[size_t(i)] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { show(CurrentPanel(i)); });
+    }
+    m_buttons[size_t(CurrentPanel::Send)]->setEnabled(false);
+}
+
+void PanelHost::addPanel(CurrentPanel id, WorkPanel* panel)
+{
+    m_panels[size_t(id)] = panel;
+}
+
+void PanelHost::switchFrames(CurrentPanel id)
+{
+    for (int i = 0; i < kPanelCount; ++i) {
+        m_buttons[size_t(i)]->setEnabled(i != int(id));
+        if (i != int(id))
+            m_panels[size_t(i)]->frame()->hide();
+    }
+    m_current = id;
+    QGroupBox* frame = m_panels[size_t(id)]->frame();
+    frame->show();
+    if (const int height = kPanelButtons[size_t(id)].panelHeight)
+        Controls::place(frame, 120, 1260, 9255, height);
+}
+
+void PanelHost::show(CurrentPanel id)
+{
+    switchFrames(id);
+    emit switching(id);
+    m_panels[size_t(id)]->opened();
+}
+
+void PanelHost::adoptSendPanel()
+{
+    switchFrames(CurrentPanel::Send);
+}

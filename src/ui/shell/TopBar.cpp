@@ -1,0 +1,181 @@
+#include "ui/shell/TopBar.h"
+
+#include "common/ProgramDirs.h"
+#include "device/Maintenance.h"
+#include "link/BaudCode.h"
+#include "link/CommandFrame.h"
+#include "link/SerialLink.h"
+#include "ui/shell/CommandGuard.h"
+#include "ui/shell/PanelContext.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/FormLists.h"
+#include "ui/widgets/Twips.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int kExitEntry = 8;
+} // namespace
+
+TopBar::TopBar(QWidget* form, PanelContext& context) : QObject(form), m_context(context)
+{
+    using namespace Controls;
+    m_frame9 = new QFrame(form);
+    m_frame9->setObjectName(QStringLiteral("Frame9"));
+    m_frame9->setFrameShape(QFrame::NoFrame);
+    place(m_frame9, 100, 20, 2500, 760);
+    m_status = editor(m_frame9, QStringLiteral("RichTextBox3"), 0, 0, 2500, 760);
+    m_status->setReadOnly(true);
+    m_status->setFocusPolicy(Qt::NoFocus);
+    m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_portButton = button(form, QStringLiteral("Command10"), QStringLiteral("串口选择"), 2700, 160, 1080, 495);
+    m_baudButton = button(form, QStringLiteral("Command12"), QStringLiteral("波特率选择"), 3840, 160, 1200, 495);
+    m_readParameters =
+        button(form, QStringLiteral("Command14"), QStringLiteral("读设备参数"), 5100, 160, 1200, 495);
+    auto* captionOff = button(form, QStringLiteral("Command11(0)"), QStringLiteral("关闭字幕"), 6360, 160, 1080, 495);
+    auto* captionOn = button(form, QStringLiteral("Command11(1)"), QStringLiteral("打开字幕"), 7500, 160, 1080, 495);
+    m_help = button(form, QStringLiteral("Command4"), QStringLiteral("帮助"), 8640, 160, 800, 495);
+    m_portButton->setToolTip(QStringLiteral("选择或关闭串口"));
+
+    m_portList = list(form, QStringLiteral("Combo1"), FormLists::ports(), 2700, 475, 1080);
+    m_portList->setToolTip(QStringLiteral("选择或关闭串口"));
+    m_baudList = list(form, QStringLiteral("Combo2"), FormLists::baudRates(), 3840, 475, 1200);
+    m_spareList = list(form, QStringLiteral("Combo3"), {}, 5100, 475, 1200);
+    for (QComboBox* l : {m_portList, m_baudList, m_spareList}) {
+        l->hide();
+        l->raise();
+    }
+
+    connect(m_portButton, &QPushButton::clicked, this, [this] { popUp(m_portList, m_portButton); });
+    connect(m_baudButton, &QPushButton::clicked, this, [this] { popUp(m_baudList, m_baudButton); });
+    connect(m_portList, &QComboBox::activated, this, &TopBar::choosePort);
+    connect(m_baudList, &QComboBox::activated, this, &TopBar::chooseBaud);
+    connect(captionOff, &QPushButton::clicked, this, [this] { captionToggle(0); });
+    connect(captionOn, &QPushButton::clicked, this, [this] { captionToggle(1); });
+    connect(m_help, &QPushButton::clicked, this, &TopBar::helpRequested);
+}
+
+void TopBar::captionToggle(int value)
+{
+    m_context.guard.run(value ? QStringLiteral("打开字幕") : QStringLiteral("关闭字幕"),
+                        [this, value](CommandGuard::Scope& scope) {
+                            scope.setTargetText(QStringLiteral("广播"));
+                            if (SendCaptionToggle(m_context.link, m_context.prompter, value))
+                                scope.setAcknowledged();
+                        });
+}
+
+void TopBar::popUp(QComboBox* list, QPushButton* button)
+{
+    popUpAt(list, Controls::left(button), Controls::top(button) + 315, Controls::width(button));
+}
+
+void TopBar::popUpAt(QComboBox* list, int left, int top, int width)
+{
+    list->setEnabled(true);
+    Controls::move(list, left, top);
+    list->resize(Twips::toPx(width), list->height());
+    list->show();
+    list->raise();
+    list->showPopup();
+}
+
+void TopBar::hideSelectors()
+{
+    if (m_portList->isHidden() && m_baudList->isHidden())
+        return;
+    m_portList->hide();
+    m_baudList->hide();
+    m_spareList->hide();
+}
+
+void TopBar::writeStatus(const QString& port, const QString& settings)
+{
+    Controls::setEditorText(m_status, QStringLiteral("  串 口：") + port + QStringLiteral("\r\n 波特率：") + settings);
+}
+
+void TopBar::choosePort(int index)
+{
+    if (index < 0 || index >= m_portList->count())
+        return;
+    SerialLink& link = m_context.link;
+    if (index == 0) {
+        QPalette palette = m_status->palette();
+        palette.setColor(QPalette::Text, QColor(0, 150, 0));
+        m_status->setPalette(palette);
+        writeStatus(m_portList->itemText(0), link.settings());
+        m_context.dirs.saveText(QStringLiteral("COM.TXT"), QStringLiteral("0"));
+        return;
+    }
+    if (m_restoring) {
+        adoptPort(index);
+        return;
+    }
+    // The probe opens the port, so it waits its turn like any command.
+    m_context.guard.run(QStringLiteral("串口选择"), [this, index, &link](CommandGuard::Scope&) {
+        link.setPortNumber(index);
+        // A port that cannot be opened is reported now, not at the first send.
+        if (!link.OpenPort())
+            return;
+        link.ClosePort();
+        adoptPort(index);
+    });
+}
+
+void TopBar::adoptPort(int index)
+{
+    SerialLink& link = m_context.link;
+    link.setPortNumber(index);
+    m_context.dirs.ensureSaveDir();
+    m_context.dirs.saveText(QStringLiteral("COM.TXT"), QString::number(index));
+    writeStatus(m_portList->itemText(index), link.settings());
+    m_portList->hide();
+}
+
+void TopBar::chooseBaud(int index)
+{
+    if (index < 0 || index == kExitEntry || !isBaudCode(index))
+        return;
+    SerialLink& link = m_context.link;
+    const QString settings = settingsText(index);
+    const QString port = m_portList->currentText();
+    if (m_restoring) {
+        writeStatus(port, settings);
+        link.setSettings(settings);
+        return;
+    }
+    m_context.guard.run(QStringLiteral("修改设备波特率为 ") + m_baudList->itemText(index),
+                        [&](CommandGuard::Scope& scope) {
+                            scope.setTargetText(QStringLiteral("广播"));
+                            scope.setUnconfirmed();
+                            changeDeviceBaud(index, settings, port);
+                        });
+}
+
+void TopBar::changeDeviceBaud(int index, const QString& settings, const QString& port)
+{
+    SerialLink& link = m_context.link;
+    const QString before = Controls::editorText(m_status);
+    writeStatus(port, settings);
+    m_context.dirs.ensureSaveDir();
+    if (link.OpenPortReported() != 0) {
+        // Nothing changed on the devices, so the status keeps showing the speed still in force.
+        Controls::setEditorText(m_status, before);
+        return;
+    }
+    // Sent at the old speed to every device; they switch at once and do not answer.
+    const bool sent = link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::SetBaud, {0x77, quint8(index)})) &&
+                      link.DrainOutput();
+    link.ClosePort();
+    if (!sent) {
+        Controls::setEditorText(m_status, before);
+        return;
+    }
+    m_context.dirs.saveText(QStringLiteral("BTL.TXT"), QString::number(index));
+    m_baudList->hide();
+    link.setSettings(settings);
+}

@@ -1,0 +1,37 @@
+#include "ui/widgets/TextHolder.h"
+
+#include "imaging/TextRaster.h"
+#include "ui/widgets/Controls.h"
+
+#include <QTextEdit>
+
+TextHolder::TextHolder(QWidget* form)
+{
+    m_field = Controls::holder(form, QStringLiteral("Text13"), 120, 3480, 5000, 1350);
+    m_field->hide();
+}
+
+QString TextHolder::text() const
+{
+    return Controls::editorText(m_field);
+}
+
+void TextHolder::setText(const QString& text)
+{
+    Controls::setEditorText(m_field, text);
+}
+
+void TextHolder::setWidth(int widthPx)
+{
+    Controls::setHolderWidth(m_field, widthPx);
+}
+
+int TextHolder::width() const
+{
+    return m_field->width();
+}
+
+QStringList TextHolder::lines() const
+{
+    return EditLines(m_field->document());
+}

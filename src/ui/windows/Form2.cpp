@@ -1,0 +1,91 @@
+#include "ui/windows/Form2.h"
+
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+QFont songti(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("宋体"), -1, bold ? QFont::Bold : QFont::Normal);
+    font.setPointSizeF(points);
+    return font;
+}
+} // namespace
+
+Form2::Form2(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    using namespace Controls;
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(songti(10.5));
+    setFixedSize(Twips::toPx(4680), Twips::toPx(3195));
+
+    m_text = editor(this, QStringLiteral("RichTextBox1"), 120, 120, 4455, 375);
+    m_text->setReadOnly(true);
+    m_text->hide();
+    m_welcome = label(this, QStringLiteral("Label2"), QStringLiteral(" 欢迎使用高级视频静态\n\n图文字幕机发布程序"), 120, 360,
+                      4455, 1095);
+    m_welcome->setAlignment(Qt::AlignCenter);
+    m_welcome->setFont(songti(15, true));
+    m_loading = label(this, QStringLiteral("Label1"), QStringLiteral("正在加载设置，请稍候。。。"), 1080, 1800, 2415, 255);
+    m_loading->setFont(songti(9));
+    m_addressPrompt = label(this, QStringLiteral("Label3"), QStringLiteral("输入十进制0-254地址码："), 120, 1440, 2295, 255);
+    m_addressPrompt->setFont(songti(9));
+    m_addressPrompt->hide();
+    m_address = field(this, QStringLiteral("Text1"), QStringLiteral("0"), 2160, 1440, 495, 270);
+    m_address->setAlignment(Qt::AlignCenter);
+    m_address->hide();
+    m_write = button(this, QStringLiteral("Command1"), QStringLiteral("写入地址"), 2760, 1440, 1095, 375);
+    m_write->setFont(songti(9));
+    m_write->setDefault(true);
+    m_write->hide();
+    connect(m_write, &QPushButton::clicked, this, [this] { emit writeAddressClicked(m_address->text()); });
+}
+
+void Form2::showCentred()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+}
+
+void Form2::setProgressRole(const QString& text)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_addressPrompt, m_address, m_write})
+        w->hide();
+    m_welcome->setText(text);
+    m_welcome->show();
+}
+
+void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
+{
+    setWindowTitle(caption);
+    m_loading->hide();
+    m_text->resize(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
+    setFixedSize(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));
+    Controls::setEditorText(m_text, text);
+    m_text->show();
+    m_text->raise();
+}
+
+void Form2::setAddressRole()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_welcome})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addressPrompt, m_write, m_address})
+        w->show();
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    m_text->show();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The small secondary window: start-up splash, please-wait window, report viewer, help viewer and
+// address-writing dialog. Closing it in any role unloads it; every later use starts afresh.
+class Form2 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* owner = nullptr);
+
+    QPlainTextEdit* textArea() const { return m_text; }
+    QLabel* welcome() const { return m_welcome; }
+    QLabel* loading() const { return m_loading; }
+    QLineEdit* addressField() const { return m_address; }
+
+    // Shows the window centred on the screen the first time.
+    void showCentred();
+
+    // The please-wait role: only the large label, reading `text`.
+    void setProgressRole(const QString& text);
+    // The report and help roles: the caption, the text area and the window at their sizes (twips).
+    void setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
+    // The address-writing role: the prompt, the field and the write button.
+    void setAddressRole();
+
+signals:
+    // "写入地址" with the field's text.
+    void writeAddressClicked(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPlainTextEdit* m_text;
+    QLabel* m_welcome;
+    QLabel* m_loading;
+    QLabel* m_addressPrompt;
+    QLineEdit* m_address;
+    QPushButton* m_write;
+};
