@@ -48,6 +48,16 @@ Form2::Form2(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowTitleHint |
     m_write->setDefault(true);
     m_write->hide();
     connect(m_write, &QPushButton::clicked, this, [this] { emit writeAddressClicked(m_address->text()); });
+
+    // Not in the devices' old tools: how far a long transfer has got, and a way to stop it.
+    m_progressDetail = label(this, QStringLiteral("ProgressDetail"), QString(), 120, 1800, 4455, 255);
+    m_progressDetail->setAlignment(Qt::AlignCenter);
+    m_progressDetail->setFont(songti(9));
+    m_progressDetail->hide();
+    m_progressCancel = button(this, QStringLiteral("ProgressCancel"), QStringLiteral("取消"), 1800, 2300, 1095, 375);
+    m_progressCancel->setFont(songti(9));
+    m_progressCancel->hide();
+    connect(m_progressCancel, &QPushButton::clicked, this, &Form2::cancelClicked);
 }
 
 void Form2::showCentred()
@@ -57,12 +67,21 @@ void Form2::showCentred()
     show();
 }
 
-void Form2::setProgressRole(const QString& text)
+void Form2::setProgressRole(const QString& text, bool cancellable)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_addressPrompt, m_address, m_write})
         w->hide();
     m_welcome->setText(text);
     m_welcome->show();
+    m_progressDetail->clear();
+    m_progressDetail->show();
+    m_progressCancel->setVisible(cancellable);
+    m_progressCancel->setEnabled(true);
+}
+
+void Form2::setProgressDetail(const QString& detail)
+{
+    m_progressDetail->setText(detail);
 }
 
 void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)

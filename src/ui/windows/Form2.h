@@ -24,8 +24,10 @@ public:
     // Shows the window centred on the screen the first time.
     void showCentred();
 
-    // The please-wait role: only the large label, reading `text`.
-    void setProgressRole(const QString& text);
+    // The please-wait role: the large label reading `text`, a line of detail under it (how far the
+    // transfer is), and a cancel button when the transfer can stop cleanly.
+    void setProgressRole(const QString& text, bool cancellable);
+    void setProgressDetail(const QString& detail);
     // The report and help roles: the caption, the text area and the window at their sizes (twips).
     void setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
     // The address-writing role: the prompt, the field and the write button.
@@ -34,6 +36,7 @@ public:
 signals:
     // "写入地址" with the field's text.
     void writeAddressClicked(const QString& text);
+    void cancelClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,4 +48,6 @@ private:
     QLabel* m_addressPrompt;
     QLineEdit* m_address;
     QPushButton* m_write;
+    QLabel* m_progressDetail;
+    QPushButton* m_progressCancel;
 };

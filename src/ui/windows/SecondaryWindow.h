@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 class Form2;
 class QWidget;
+class SerialLink;
 
 // Keeps the secondary window Form2: loaded on first use, unloaded when it closes, so each role
 // starts from the window's initial state.
@@ -22,9 +24,18 @@ public:
     Form2& load();
     void unload();
 
-    // The please-wait window (shown without waiting, the window repainted at once).
-    void showProgress(const QString& text);
+    // The please-wait window (shown without waiting, the window repainted at once). With a link,
+    // its detail line follows the link's transfer: bytes on the line of the total and the time
+    // left at the line's rate, refreshed while the link lets the window run.
+    void showProgress(const QString& text, const SerialLink* link = nullptr, bool cancellable = false);
+    // A detail line of the caller's own ("第 3 块，共 51 块").
+    void setProgressDetail(const QString& detail);
     void hideProgress();
+    // The operator asked the running transfer to stop (cleared by showProgress).
+    bool cancelRequested() const { return m_cancelRequested; }
+
+    // "已发送 12,000 / 58,000 字节，约剩 42 秒".
+    static QString transferText(qint64 onLine, qint64 total, int msLeft);
     // The report and help viewer: one window, reused while it is open.
     void showText(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
     // The address-writing dialog, always from a freshly loaded window.
@@ -35,6 +46,11 @@ signals:
     void writeAddressClicked(const QString& text);
 
 private:
+    void followTransfer();
+
     QWidget* m_owner;
     QPointer<Form2> m_form;
+    const SerialLink* m_progressLink = nullptr;
+    QTimer m_progressTimer;
+    bool m_cancelRequested = false;
 };
