@@ -71,13 +71,20 @@ std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& spe
     return std::nullopt;
 }
 
+QList<QByteArray> addressedWrites(const QByteArray& frame, const AddressTarget& target)
+{
+    if (target.queueCount == 0)
+        return {frame};
+    return {frame, target.queue};
+}
+
 bool SendAddressed(SerialLink& link, const QByteArray& frame, const AddressTarget& target)
 {
     if (!link.OpenPort())
         return false;
-    bool ok = link.WriteBytes(frame) && link.DrainOutput();
-    if (ok && target.queueCount != 0)
-        ok = link.WriteBytes(target.queue) && link.DrainOutput();
+    bool ok = true;
+    for (const QByteArray& write : addressedWrites(frame, target))
+        ok = ok && link.WriteBytes(write) && link.DrainOutput();
     link.ClosePort();
     return ok;
 }

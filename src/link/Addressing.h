@@ -39,6 +39,10 @@ std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& spe
 // nearest whole number (halves to the even neighbour); nullopt for anything else.
 std::optional<int> parseAddressText(const QString& text);
 
+// The writes of a command whose queue goes as a second write: the frame, then the queued
+// addresses when there are any.
+QList<QByteArray> addressedWrites(const QByteArray& frame, const AddressTarget& target);
+
 // Opens the port, writes the frame and then the queue as a second write, each drained, and
 // closes the port. The frame already carries the target and queue count. False when the port
 // could not be opened or a write failed (the error has been shown).

@@ -10,26 +10,21 @@
 #include "imaging/WorkCanvas.h"
 #include "link/CaptionEncoding.h"
 #include "link/SerialLink.h"
+#include "records/RecordFile.h"
 #include "send/SendCommands.h"
+#include "send/SendLimits.h"
 #include "send/StaticParamFile.h"
 #include "send/StaticTextWrap.h"
 
 namespace {
 
 constexpr int kMaxScrollCharacters = 2000;
-constexpr int kMaxSeconds = 60000;
-constexpr int kMaxVerticalPosition = 590;
 const QString kErrorTitle = QStringLiteral("错误");
 
 int listRows(SendMode mode)
 {
-    switch (mode) {
-    case SendMode::ScrollLargeMessage:
-    case SendMode::ScrollSmallMessage: return 30;
-    case SendMode::ScrollShortcut: return 16;
-    case SendMode::StaticStoredPicture: return 12;
-    default: return 0;
-    }
+    const RecordFile* file = findRecordFile(QString::fromLatin1(recordFileOf(mode)));
+    return file ? file->slotCount : 0;
 }
 
 CaptionFont fontOf(SendMode mode)
@@ -127,9 +122,7 @@ SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Res
     case SendMode::ScrollSmallMessage:
         prepared.emplace();
         if (in.button == 0) {
-            prepared->plan.parts.append(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)));
-            if (to->queueCount > 0)
-                prepared->plan.parts.append(to->queue);
+            prepared->plan.parts = addressedWrites(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)), *to);
         } else {
             prepared->plan.parts.append(messageAppendFrame(*to, fontOf(in.mode), quint8(entry)));
         }

@@ -46,6 +46,18 @@ inline const char* lastTextFileOf(SendMode mode)
     }
 }
 
+// The record file a list mode shows (savefiles/<name>.TXT); empty for the others.
+inline const char* recordFileOf(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollLargeMessage: return "DXD";
+    case SendMode::ScrollSmallMessage: return "DXX";
+    case SendMode::ScrollShortcut: return "ZhKj16";
+    case SendMode::StaticStoredPicture: return "JzPic";
+    default: return "";
+    }
+}
+
 // The display parameters file of a static mode; empty for the others.
 inline const char* staticParamFileOf(SendMode mode)
 {

@@ -1,5 +1,7 @@
 #include "ui/widgets/FormLists.h"
 
+#include "link/PortMap.h"
+
 namespace FormLists {
 
 QStringList sendModes()
@@ -14,7 +16,7 @@ QStringList sendModes()
 QStringList ports()
 {
     QStringList entries{QStringLiteral("关闭")};
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= PortMap::kPortCount; ++i)
         entries.append(QStringLiteral("COM%1").arg(i));
     return entries;
 }

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "send/SendLimits.h"
 
 #include <QLineEdit>
 
@@ -24,14 +25,14 @@ constexpr std::array<InputRule, 12> kRules{{
     {u"Text9", K::Limit, 620, u"Pal制式取值范围最大值为620，Ntsc制式取值范围最大值为525", u"输入应为数字",
      u"80"},
     {u"Text23", K::ExactRange, 500, u"数值应在-500～500之间", u"输入应为-500～500之间的十进制数字", u""},
-    {u"Text16", K::Limit, 590, u"Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490",
+    {u"Text16", K::Limit, kMaxVerticalPosition, u"Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490",
      u"输入应为数字", u"70"},
-    {u"Text17", K::Limit, 60000, u"循环间隔时间不能大于60000秒(16.6小时)",
+    {u"Text17", K::Limit, kMaxSeconds, u"循环间隔时间不能大于60000秒(16.6小时)",
      u"循环间隔时间必须为0-60000的十进制数", u"0"},
-    {u"Text18", K::Limit, 60000, u"定时时间不能大于60000秒(16.6小时)", u"定时时间必须为十进制数", u"0"},
+    {u"Text18", K::Limit, kMaxSeconds, u"定时时间不能大于60000秒(16.6小时)", u"定时时间必须为十进制数", u"0"},
     {u"Text19", K::SquaredLimit, 133120, u"字符原形最大点阵不能超过360*360，最大像素不能超过133120",
      u"输入应为数字", u"32"},
-    {u"Text21", K::Limit, 590, u"Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490",
+    {u"Text21", K::Limit, kMaxVerticalPosition, u"Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490",
      u"输入应为数字", u"70"},
     {u"Text4", K::SpaceFree, 0, u"", u"必须为十进制数字", u"10"},
 }};

@@ -6,6 +6,8 @@
 #include "link/TtyPort.h"
 
 #include "common/Clock.h"
+#include "FakePort.h"
+#include "ManualClock.h"
 #include "PtyPair.h"
 #include "RecordingPrompter.h"
 
@@ -56,99 +58,6 @@ TEST_F(SerialLinkOverPty, ExactCountArrivingAtOnceIsTheReply)
     EXPECT_EQ(link.LastReplyBytes().toHex(), "012c7f");
 }
 
-TEST_F(SerialLinkOverPty, SingleBytesAsTwoUpperCaseDigits)
-{
-    ASSERT_TRUE(link.OpenPort());
-    std::thread first = answerLater({QByteArray::fromHex("05")}, 20);
-    EXPECT_EQ(link.ReceiveReply(1, 2000), "05");
-    first.join();
-    std::thread second = answerLater({QByteArray::fromHex("AB")}, 20);
-    EXPECT_EQ(link.ReceiveReply(1, 2000), "AB");
-    second.join();
-}
-
-TEST_F(SerialLinkOverPty, ByteBeforeTheWaitIsDiscarded)
-{
-    ASSERT_TRUE(link.OpenPort());
-    pty.send(QByteArray::fromHex("99"));
-    pty.read(0, 50); // let the byte reach the program's side
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
-    EXPECT_EQ(link.LastReplyBytes(), QByteArray(1, '\0'));
-}
-
-TEST_F(SerialLinkOverPty, QuickAnswerBeforeTheWaitStartsIsKept)
-{
-    ASSERT_TRUE(link.OpenPort());
-    link.WriteBytes(QByteArray::fromHex("5A5BFFAB0000"));
-    ASSERT_EQ(pty.read(6).size(), 6);
-    pty.send(QByteArray::fromHex("99"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the answer is in before the wait
-    EXPECT_EQ(link.ReceiveReply(1, 200), "99");
-}
-
-TEST_F(SerialLinkOverPty, StaleByteBeforeTheCommandIsDiscarded)
-{
-    ASSERT_TRUE(link.OpenPort());
-    pty.send(QByteArray::fromHex("99"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    link.WriteBytes(QByteArray::fromHex("5A5BFFAB0000"));
-    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
-}
-
-TEST_F(SerialLinkOverPty, SecondWaitWithoutACommandStartsEmpty)
-{
-    ASSERT_TRUE(link.OpenPort());
-    link.WriteBytes(QByteArray::fromHex("5A5BFF84FE"));
-    pty.send(QByteArray::fromHex("0102030405"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(link.ReceiveReply(3, 200), "Err"); // five bytes where three were expected
-    pty.send(QByteArray::fromHex("AA"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
-}
-
-TEST_F(SerialLinkOverPty, OneByteTooManyIsErrAndZeroes)
-{
-    ASSERT_TRUE(link.OpenPort());
-    std::thread device = answerLater({QByteArray::fromHex("99AA")}, 10);
-    EXPECT_EQ(link.ReceiveReply(1, 80), "Err");
-    device.join();
-    EXPECT_EQ(link.LastReplyBytes(), QByteArray(1, '\0'));
-}
-
-TEST_F(SerialLinkOverPty, TrickleWithShortGapsSucceedsBeyondTheTimeOut)
-{
-    ASSERT_TRUE(link.OpenPort());
-    // Five bytes 40 ms apart take 200 ms in all, far more than the 100 ms time-out.
-    QList<QByteArray> chunks;
-    for (char b : QByteArray::fromHex("0102030405"))
-        chunks.append(QByteArray(1, b));
-    std::thread device = answerLater(chunks, 40);
-    EXPECT_EQ(link.ReceiveReply(5, 100), "0102030405");
-    device.join();
-}
-
-TEST_F(SerialLinkOverPty, TimeOutZeroesLastReply)
-{
-    ASSERT_TRUE(link.OpenPort());
-    std::thread device = answerLater({QByteArray::fromHex("0102")}, 10);
-    EXPECT_EQ(link.ReceiveReply(3, 80), "Err");
-    device.join();
-    EXPECT_EQ(link.LastReplyBytes(), QByteArray(3, '\0'));
-}
-
-TEST_F(SerialLinkOverPty, WindowEventsRunWhileTheReplyIsAwaited)
-{
-    int pumped = 0;
-    link.setEventPump([&pumped] { ++pumped; });
-    ASSERT_TRUE(link.OpenPort());
-    std::thread device = answerLater({QByteArray::fromHex("01")}, 300);
-    EXPECT_EQ(link.ReceiveReply(1, 1000), "01");
-    device.join();
-    EXPECT_GE(pumped, 4); // at least every 50 ms of the 300 ms wait
-}
-
 TEST_F(SerialLinkOverPty, WriteAndDrainReachTheDeviceAtTheChosenBaud)
 {
     link.setSettings("9600,N,8,1");
@@ -180,6 +89,183 @@ TEST_F(SerialLinkOverPty, SecondProgramOnTheSamePortGetsInUse)
     EXPECT_EQ(otherPrompter.messages[0].title, QString::fromUtf8("错误"));
     link.ClosePort();
     EXPECT_EQ(other.OpenPortReported(), CommError::None);
+}
+
+// The link on a port of the test's own and a test clock: the reply rules and the write faults,
+// with time that moves only by the link's own waits.
+class SerialLinkOnTestClock : public ::testing::Test
+{
+protected:
+    SerialLinkOnTestClock() : line(clock), link(ports, prompter, clock)
+    {
+        link.setPortFactory([this](const QString&) { return std::make_unique<FakePort>(line); });
+        link.setPortNumber(1);
+    }
+
+    ManualClock clock;
+    FakePort::Line line;
+    PortMap ports;
+    RecordingPrompter prompter;
+    SerialLink link;
+};
+
+TEST_F(SerialLinkOnTestClock, AnswerBeforeTheWaitCountsOnlyAfterACommand)
+{
+    ASSERT_TRUE(link.OpenPort());
+    // Input that came with no command written is discarded when the wait begins.
+    line.deliver(0, QByteArray::fromHex("99"));
+    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
+    EXPECT_EQ(link.LastReplyBytes(), QByteArray(1, '\0'));
+
+    // A stale byte before the command is discarded by the write; a quick answer after it is kept.
+    line.deliver(0, QByteArray::fromHex("AA"));
+    ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFFAB0000")));
+    line.deliver(0, QByteArray::fromHex("99"));
+    EXPECT_EQ(link.ReceiveReply(1, 200), "99");
+
+    // A second wait without a command starts from an empty input.
+    line.deliver(0, QByteArray::fromHex("99"));
+    EXPECT_EQ(link.ReceiveReply(1, 60), "Err");
+}
+
+struct ReplyCase
+{
+    const char* name;
+    QList<std::pair<int, const char*>> arrivals; // ms after the wait starts, bytes
+    int count;
+    int timeoutMs;
+    int allowanceMs;
+    const char* expected;
+    qint64 longestMs; // the wait never takes longer
+};
+
+class ReplyWait : public SerialLinkOnTestClock, public ::testing::WithParamInterface<ReplyCase>
+{
+};
+
+TEST_P(ReplyWait, EndsAsTheRulesSay)
+{
+    const ReplyCase& c = GetParam();
+    ASSERT_TRUE(link.OpenPort());
+    ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFF84FE")));
+    for (const auto& [at, hex] : c.arrivals)
+        line.deliver(at, QByteArray::fromHex(hex));
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(link.ReceiveReply(c.count, c.timeoutMs, c.allowanceMs), QString::fromLatin1(c.expected));
+    EXPECT_LE(clock.nowMs() - start, c.longestMs);
+    if (QByteArrayView(c.expected) == "Err") {
+        EXPECT_EQ(link.LastReplyBytes(), QByteArray(c.count, '\0'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyWait,
+    ::testing::Values(
+        ReplyCase{"ExactCountAtOnce", {{20, "012C7F"}}, 3, 2000, 0, "012C7F", 20},
+        ReplyCase{"SingleByteAsTwoDigits", {{5, "05"}}, 1, 450, 0, "05", 5},
+        // Five bytes 40 ms apart take 200 ms, twice the time-out: each byte restarts it.
+        ReplyCase{"TrickleBeyondTheTimeOut",
+                  {{40, "01"}, {80, "02"}, {120, "03"}, {160, "04"}, {200, "05"}}, 5, 100, 0, "0102030405", 200},
+        ReplyCase{"OneByteTooMany", {{10, "99AA"}}, 1, 80, 0, "Err", 200},
+        ReplyCase{"TooFewBytes", {{10, "0102"}}, 3, 80, 0, "Err", 200},
+        // A noisy line never lets the time-out run out; the whole wait is bounded all the same.
+        ReplyCase{"NoiseIsBounded",
+                  {{1000, "AAAA"}, {2000, "AA"}, {3000, "AA"}, {4000, "AA"}, {5000, "AA"}, {6000, "AA"}},
+                  1, 1550, 0, "Err", 2 * 1550 + 50},
+        // A device that answers after a data block has crossed the line.
+        ReplyCase{"AllowanceCoversTheLine", {{4000, "99"}}, 1, 100, 5000, "99", 4000},
+        ReplyCase{"WithoutAllowanceTheSameAnswerIsLate", {{4000, "99"}}, 1, 100, 0, "Err", 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialLinkOnTestClock, PortClosedUnderTheWaitEndsItAtOnce)
+{
+    ASSERT_TRUE(link.OpenPort());
+    ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFF84FE")));
+    link.setEventPump([this] { link.ClosePort(); });
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(link.ReceiveReply(3, 5550), "Err");
+    EXPECT_LE(clock.nowMs() - start, 50);
+}
+
+struct WriteFault
+{
+    const char* name;
+    qint64 failAfterBytes;
+    int failCode;
+    bool stalled;
+    const char* message;
+    qint64 longestMs;
+};
+
+class WriteFaults : public SerialLinkOnTestClock, public ::testing::WithParamInterface<WriteFault>
+{
+};
+
+TEST_P(WriteFaults, EndTheCommandWithOneMessage)
+{
+    const WriteFault& f = GetParam();
+    line.failAfterBytes = f.failAfterBytes;
+    line.failCode = f.failCode;
+    line.stalled = f.stalled;
+    int missingSteps = 0;
+    link.setPortMissingHandler([&] { ++missingSteps; });
+    ASSERT_TRUE(link.OpenPort());
+
+    const qint64 start = clock.nowMs();
+    EXPECT_FALSE(link.WriteBytes(QByteArray(10, 'x')));
+    EXPECT_LE(clock.nowMs() - start, f.longestMs);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_TRUE(link.failed());
+    // Whatever the command tries next fails quietly: the operator hears of the fault once.
+    EXPECT_FALSE(link.WriteBytes(QByteArray(2, 'y')));
+    EXPECT_FALSE(link.DrainOutput());
+    EXPECT_EQ(link.ReceiveReply(1, 1550), "Err");
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8(f.message));
+    EXPECT_EQ(prompter.messages[0].title, QString::fromUtf8("错误"));
+    EXPECT_EQ(missingSteps, f.failCode == CommError::PortMissing && !f.stalled ? 1 : 0);
+
+    // The next command starts afresh on a port that works again.
+    line.failAfterBytes = -1;
+    line.stalled = false;
+    ASSERT_TRUE(link.OpenPort());
+    EXPECT_FALSE(link.failed());
+    EXPECT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5B")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFaults,
+    ::testing::Values(
+        WriteFault{"AdapterUnplugged", 4, CommError::PortMissing, false, "该串口不存在！", 0},
+        WriteFault{"WriteRefused", 0, CommError::WriteFailed, false, "向串口 /dev/ttyUSB0 写入数据失败，发送已中止。", 0},
+        // At 115200 baud a full kernel buffer drains in 356 ms; two seconds more is the margin.
+        WriteFault{"FarEndStopsReading", -1, 0, true,
+                   "串口 /dev/ttyUSB0 的数据发送停滞：线路另一端长时间没有接收数据，发送已中止。\r\n请检查连接线和串口设备。",
+                   356 + 2000 + 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialLinkOnTestClock, SendAddressedStopsBeforeTheQueueWhenTheFrameFails)
+{
+    line.failAfterBytes = 0;
+    const AddressTarget target{0xFF, 2, QByteArray::fromHex("0509")};
+    EXPECT_FALSE(SendAddressed(link, CommandFrame::build(0xFF, CommandClass::DisplaySwitch, {0x00, 0x0C, 0x02}), target));
+    EXPECT_TRUE(line.written.isEmpty());
+    EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+TEST_F(SerialLinkOnTestClock, TransferFollowsTheLineRate)
+{
+    link.setSettings("9600,N,8,1");
+    ASSERT_TRUE(link.OpenPort());
+    ASSERT_TRUE(link.WriteBytes(QByteArray(9600, 'x'))); // ten seconds on a 9600-baud line
+    EXPECT_EQ(link.msStillOnLine(), 10000);
+    clock.advance(4000);
+    const TransferEstimate t = link.transfer();
+    EXPECT_EQ(t.total, 9600);
+    EXPECT_EQ(t.onLine, 3840);
+    EXPECT_EQ(t.msLeft, 6000);
+    EXPECT_EQ(link.msStillOnLine(), 6000);
+    EXPECT_EQ(link.bytesWritten(), 9600);
 }
 
 TEST(SerialLinkOpen, MissingDeviceRunsThePortMissingStepBeforeTheMessage)

@@ -34,21 +34,14 @@ namespace {
 const QString kCaptionPrefix = QStringLiteral("当前发送模式 >> ");
 const QColor kCountdownColour(255, 128, 128);
 
-// The record file a list mode shows.
-QString recordFileOf(SendMode mode)
+QString recordFileName(SendMode mode)
 {
-    switch (mode) {
-    case SendMode::ScrollLargeMessage: return QStringLiteral("DXD");
-    case SendMode::ScrollSmallMessage: return QStringLiteral("DXX");
-    case SendMode::ScrollShortcut: return QStringLiteral("ZhKj16");
-    case SendMode::StaticStoredPicture: return QStringLiteral("JzPic");
-    default: return QString();
-    }
+    return QString::fromLatin1(recordFileOf(mode));
 }
 
 bool isListMode(SendMode mode)
 {
-    return !recordFileOf(mode).isEmpty();
+    return !recordFileName(mode).isEmpty();
 }
 
 bool isDotStaticMode(SendMode mode)
@@ -191,7 +184,7 @@ void SendPanel::hideSendControls()
 
 void SendPanel::recordUpdated(const QString& recordFile)
 {
-    if (recordFileOf(mode()) == recordFile)
+    if (recordFileName(mode()) == recordFile)
         Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
 }
 
@@ -317,10 +310,10 @@ bool SendPanel::fillEditor(SendMode mode)
             m_context.prompter.critical(QStringLiteral("这个操作只能制定特定设备"));
             return false;
         }
-        showList(recordFileOf(mode));
+        showList(recordFileName(mode));
         return true;
     case SendMode::StaticStoredPicture:
-        showList(recordFileOf(mode));
+        showList(recordFileName(mode));
         return true;
     case SendMode::StaticCustomFont:
     case SendMode::StaticTemporaryPicture:
@@ -442,7 +435,7 @@ void SendPanel::chooseRow()
     const int row = cursor.document()->findBlock(cursor.selectionStart()).blockNumber() + 1;
     m_slotRow->setText(QString::number(row));
     if (isListMode(mode()))
-        m_slotText->setText(m_context.records.slotText(recordFileOf(mode()), row));
+        m_slotText->setText(m_context.records.slotText(recordFileName(mode()), row));
 }
 
 void SendPanel::VerticalText(bool vertical)
