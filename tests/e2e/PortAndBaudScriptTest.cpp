@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kStatus115200 = QStringLiteral(R"(text="  串 口：COM1\r\n 波特率：115200,N,8,1")");
@@ -26,11 +30,8 @@ protected:
 
 TEST_F(PortAndBaud, DeviceBaudChangeSendsAtOldSpeedAndNextCommandUsesTheNew)
 {
-    // A pseudo-terminal has no real speed: the simulator reads the speed the program set when
-    // bytes arrive, so give it the moment a real line would take before the next command.
     const ScriptRun result = run(QStringLiteral("choose Combo1 1\n"
                                                 "choose Combo2 3\n"
-                                                "wait 200\n"
                                                 "show RichTextBox3\n"
                                                 "click Command11(1)\n"));
     ASSERT_EQ(result.exitCode, 0) << result.transcript.toStdString() << result.errors.toStdString();
@@ -149,13 +150,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, CaptionToggle,
                                            ToggleFault{"Corrupt", sim::Fault::Corrupt, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// True once another process holds the lock on the path (polled: the holder starts on its own time).
+bool waitUntilLocked(const QString& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (held)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 TEST_F(PortAndBaud, PortHeldByAnotherProgramIsInUse)
 {
     // A first program holds COM1 open for its whole run; the second must not write into it.
     QProcess holder;
     holder.start(QStringLiteral("flock"), {sim.slavePath(), QStringLiteral("sleep"), QStringLiteral("20")});
     ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(200);
+    ASSERT_TRUE(waitUntilLocked(sim.slavePath()));
     const ScriptRun result = run(QStringLiteral("choose Combo1 1\nshow Combo1\n"));
     holder.kill();
     holder.waitForFinished();
