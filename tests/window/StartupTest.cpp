@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+
+#include "ui/widgets/FontLists.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,25 +90,41 @@ TEST_F(Startup, InitialListSelections)
     EXPECT_EQ(editorText("Text13"), editorText("RichTextBox4"));
 }
 
-TEST_F(Startup, FontListsKeepTheirOrders)
+TEST_F(Startup, FontListsPutChineseFontsFirst)
 {
     start();
     auto* unsorted = find<QComboBox>("Combo16");
     ASSERT_GT(unsorted->count(), 0);
-    // Names beginning with a Chinese character first, Latin names after, "@" names last.
-    int phase = 0;
-    for (int i = 0; i < unsorted->count(); ++i) {
-        const QChar first = unsorted->itemText(i).at(0);
-        const int kind = first == u'@' ? 2 : first.unicode() > u'~' ? 0 : 1;
-        EXPECT_GE(kind, phase) << unsorted->itemText(i).toStdString();
-        phase = std::max(phase, kind);
+    const auto group = [](const QString& name) {
+        return name.startsWith(u'@') ? 2
+               : QFontDatabase::writingSystems(name).contains(QFontDatabase::SimplifiedChinese) ? 0
+                                                                                                : 1;
+    };
+    // Fonts that write Simplified Chinese first, then the others, "@" names last; in every list.
+    for (const char* name : {"Combo16", "Combo24", "Combo11"}) {
+        auto* list = find<QComboBox>(name);
+        EXPECT_EQ(list->count(), unsorted->count()) << name;
+        int phase = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const int g = group(list->itemText(i));
+            EXPECT_GE(g, phase) << name << " " << list->itemText(i).toStdString();
+            phase = std::max(phase, g);
+        }
     }
-    EXPECT_EQ(find<QComboBox>("Combo24")->count(), unsorted->count());
-    EXPECT_EQ(find<QComboBox>("Combo11")->count(), unsorted->count());
-    // The installed CJK test font is among them; its Chinese name sorts before the Latin ones.
-    EXPECT_TRUE(QFontDatabase::families().join(QLatin1Char('|')).contains(QLatin1String("WenQuanYi")));
+    // The test machines have WenQuanYi Zen Hei: the custom-font text defaults to a Chinese font.
+    EXPECT_EQ(group(find<QComboBox>("Combo24")->itemText(0)), 0) << find<QComboBox>("Combo24")->itemText(0).toStdString();
+    EXPECT_EQ(group(unsorted->itemText(0)), 0);
     const int expectedMessageFont = std::min(50, unsorted->count() - 1);
     EXPECT_EQ(find<QComboBox>("Combo11")->currentIndex(), expectedMessageFont);
+}
+
+TEST(FontLists, PlainNamesGroupsAndSortedGroups)
+{
+    const QStringList families{"Zeta", "C059 [UKWN]", "文泉驿正黑", "@Vert", "AR PL UMing", "Dup [A]", "Dup [B]", "beta"};
+    const QStringList chinese{"文泉驿正黑", "AR PL UMing"};
+    const FontLists lists = arrangeFontLists(families, [&](const QString& f) { return chinese.contains(f); });
+    EXPECT_EQ(lists.ordered, (QStringList{"文泉驿正黑", "AR PL UMing", "Zeta", "C059", "Dup [A]", "Dup [B]", "beta", "@Vert"}));
+    EXPECT_EQ(lists.sorted, (QStringList{"AR PL UMing", "文泉驿正黑", "beta", "C059", "Dup [A]", "Dup [B]", "Zeta", "@Vert"}));
 }
 
 struct BadSetting
