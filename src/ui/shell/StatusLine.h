@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+struct CommandReport;
+class QLabel;
+class QWidget;
+
+// The line under the work area that tells, after every command, what went where: the command, its
+// address or queue, the port and rate, the bytes written, and whether the devices confirmed it.
+class StatusLine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StatusLine(QWidget* form);
+
+    QLabel* label() const { return m_label; }
+    void showReport(const CommandReport& report);
+    // A message of its own (a save that failed).
+    void showMessage(const QString& text);
+
+    // The words for a report, as the line shows them.
+    static QString describe(const CommandReport& report);
+
+private:
+    QLabel* m_label;
+};
