@@ -99,6 +99,22 @@ TEST_F(SendModes, EachTextModeShowsItsOwnLastText)
     EXPECT_EQ(editor(), QString::fromUtf8("视频彩色字幕机信息发布程序。"));
 }
 
+TEST_F(SendModes, LeavingAListForAnEmptyTextModeEmptiesTheEditor)
+{
+    start();
+    for (int textMode : {1, 6, 8, 9}) {
+        choose(5); // the stored-picture list
+        ASSERT_TRUE(editor().startsWith("[01]:"));
+        choose(textMode);
+        EXPECT_EQ(editor(), QString()) << textMode;
+        EXPECT_FALSE(find<QPlainTextEdit>("RichTextBox1(0)")->isReadOnly()) << textMode;
+    }
+    // A mode with a text of its own shows it, as ever.
+    choose(5);
+    choose(0);
+    EXPECT_EQ(editor(), QString::fromUtf8("视频彩色字幕机信息发布程序。"));
+}
+
 TEST_F(SendModes, ListModesRefuseTheBroadcastAddress)
 {
     start();

@@ -339,11 +339,18 @@ void SendPanel::restoreLastText(SendMode mode)
     QString& slot = m_lastText[size_t(mode)];
     if (!slot.isEmpty()) {
         Controls::setEditorText(m_editor, slot);
+        m_editorShowsList = false;
         return;
     }
     const QString memo = ReadTextMemo(m_context.dirs, QString::fromLatin1(lastTextFileOf(mode)));
-    if (memo.isEmpty())
+    if (memo.isEmpty()) {
+        // A stored-message list left in the now writable editor would go out as a caption at the
+        // next click: a text mode with nothing to restore starts empty instead.
+        if (m_editorShowsList)
+            m_editor->clear();
+        m_editorShowsList = false;
         return;
+    }
     Controls::setEditorText(m_editor, memo);
     slot = memo;
 }
@@ -356,6 +363,7 @@ void SendPanel::showList(const QString& recordFile)
         qWarning("%s", qPrintable(error));
     setEditorLocked(true);
     Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
+    m_editorShowsList = true;
 }
 
 void SendPanel::restoreStaticParams(SendMode mode)

@@ -110,6 +110,7 @@ private:
 
     std::array<QString, kSendModeCount> m_lastText;
     QString m_horizontalText; // custom-font text kept while the editor shows it in columns
+    bool m_editorShowsList = false; // the editor holds a record file's list, not a text
 
     QTimer m_countdown; // Timer4
     int m_countdownTotal = 0;
