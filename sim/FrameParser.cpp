@@ -347,7 +347,9 @@ QString describe(const Frame& f)
             .arg(f.at(4))
             .arg(fontName(f.at(5)))
             .arg(t.size())
-            .arg(segments ? QStringLiteral("%1 segments").arg(segments->size()) : QStringLiteral("body wrong"))
+            .arg(!segments                ? QStringLiteral("body wrong")
+                 : segments->size() == 1 ? QStringLiteral("1 segment")
+                                         : QStringLiteral("%1 segments").arg(segments->size()))
             .arg(f.at(9) ? QStringLiteral(", start-up") : QString());
     }
     case 0x81:

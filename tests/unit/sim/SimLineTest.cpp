@@ -690,8 +690,8 @@ TEST(SimLine, ShortcutKeepsItsSegmentsAndABrokenBodyIsNotStored)
     EXPECT_EQ(s.shortcuts[3].segments, expected);
     EXPECT_EQ(s.bootShortcut, 3);
     // A text segment announcing more bytes than follow: the slot keeps what it had.
-    line.receive(hex("5A5BFF8003000006 00 00 FE00000541"), kFast, 1);
+    line.receive(hex("5A5BFF8003000006 00 00 FE0000054142"), kFast, 1);
     s = line.device(0);
     EXPECT_EQ(s.shortcuts[3].segments, expected);
-    EXPECT_TRUE(line.takeLog().filter(QStringLiteral("body wrong")).size() == 1);
+    EXPECT_EQ(line.takeLog().filter(QStringLiteral("body wrong")).size(), 1);
 }
