@@ -30,8 +30,11 @@ Form2& SecondaryWindow::load()
 
 void SecondaryWindow::unload()
 {
+    // The closed window deletes itself later; a use before that must not pick it up again and lose
+    // it under its feet.
     if (m_form)
         m_form->close();
+    m_form = nullptr;
 }
 
 void SecondaryWindow::showProgress(const QString& text, const SerialLink* link, bool cancellable)
