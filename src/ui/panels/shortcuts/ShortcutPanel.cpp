@@ -48,8 +48,8 @@ ShortcutPanel::ShortcutPanel(QWidget* form, PanelContext& context) : WorkPanel(f
     m_clear = button(m_frame, QStringLiteral("Command42"), QStringLiteral("全撤"), 4520, 2050, 1000, 375);
 
     m_sizeLabel = label(m_frame, QStringLiteral("Label17(0)"), QStringLiteral("字符尺寸"), 5650, 340, 800, 255);
-    m_size = list(m_frame, QStringLiteral("Combo18"), FormLists::characterSizes(), 6450, 300, 900);
-    m_numberLabel = label(m_frame, QStringLiteral("Label17(1)"), QStringLiteral("组合滚动编号"), 7450, 340, 1100, 255);
+    m_size = list(m_frame, QStringLiteral("Combo18"), FormLists::characterSizes(), 6450, 300, 750);
+    m_numberLabel = label(m_frame, QStringLiteral("Label17(1)"), QStringLiteral("组合滚动编号"), 7300, 340, 1180, 255);
     m_number = list(m_frame, QStringLiteral("Combo19"), FormLists::numbers(1, kShortcutSlots), 8500, 300, 650);
     m_insert[0] = button(m_frame, QStringLiteral("Command39(0)"), QStringLiteral("插入字符"), 5650, 750, 1500, 375);
     m_insert[1] = button(m_frame, QStringLiteral("Command39(1)"), QStringLiteral("插入图文短信"), 7250, 750, 1900, 375);
