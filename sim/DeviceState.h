@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <vector>
 
 namespace sim {
 
@@ -64,10 +65,33 @@ struct StaticText
     QByteArray text;
 };
 
+// One segment of a combined shortcut: built-in-font text (its character codes) or a call of the
+// stored short message `number` (0..29) of the shortcut's size.
+struct ShortcutSegment
+{
+    bool message = false;
+    quint8 number = 0;
+    QByteArray text;
+
+    bool operator==(const ShortcutSegment&) const = default;
+};
+
 struct Shortcut
 {
     quint8 size = 0;
     QByteArray body;
+    std::vector<ShortcutSegment> segments;
+};
+
+// A stored graphic short message: its cells as packed (cells x C x C / 8 bytes) and whether the
+// trailer marked it as a picture (A1 F5) or typed text (A1 EE).
+struct StoredMessage
+{
+    quint8 cells = 0;
+    QByteArray dots;
+    bool picture = false;
+
+    bool isEmpty() const { return cells == 0; }
 };
 
 // The station logo; no command of the program sets it, so a device reports what it was built with.
@@ -122,8 +146,8 @@ struct DeviceState
     Logo logo;
 
     // Stored content (0x80, 0x81, 0x91).
-    std::array<QByteArray, 30> largeMessages;
-    std::array<QByteArray, 30> smallMessages;
+    std::array<StoredMessage, 30> largeMessages;
+    std::array<StoredMessage, 30> smallMessages;
     std::array<Shortcut, 16> shortcuts;
     quint8 bootShortcut = 0;
     QByteArray fontLibrary; // 51 blocks of 4096 bytes once the first block arrived

@@ -341,12 +341,17 @@ QString describe(const Frame& f)
             .arg(f.at(7) == 1   ? QStringLiteral("scroll layer")
                  : f.at(7) == 0 ? QStringLiteral("static layer")
                                 : QStringLiteral("unknown layer flag %1, ignored").arg(hex2(f.at(7))));
-    case 0x80:
-        return QStringLiteral("store shortcut number %1, %2, %3 body bytes%4")
+    case 0x80: {
+        const auto segments = parseShortcutBody(t);
+        return QStringLiteral("store shortcut number %1, %2, %3 body bytes, %4%5")
             .arg(f.at(4))
             .arg(fontName(f.at(5)))
             .arg(t.size())
+            .arg(!segments                ? QStringLiteral("body wrong")
+                 : segments->size() == 1 ? QStringLiteral("1 segment")
+                                         : QStringLiteral("%1 segments").arg(segments->size()))
             .arg(f.at(9) ? QStringLiteral(", start-up") : QString());
+    }
     case 0x81:
         return QStringLiteral("store graphic short message slot %1, %2, %3 cells, %4 data bytes%5, %6")
             .arg(f.at(7))
@@ -420,6 +425,32 @@ Frame makeFrame(const QByteArray& b, const Measure& m)
 }
 
 } // namespace
+
+std::optional<std::vector<ShortcutSegment>> parseShortcutBody(const QByteArray& body)
+{
+    std::vector<ShortcutSegment> segments;
+    int at = 0;
+    while (at < body.size()) {
+        if (body.size() - at < 4 || u(body, at) != 0xFE)
+            return std::nullopt;
+        ShortcutSegment segment;
+        if (u(body, at + 1) == 0x00) {
+            const int length = u(body, at + 2) * 256 + u(body, at + 3);
+            if (body.size() - at - 4 < length)
+                return std::nullopt;
+            segment.text = body.mid(at + 4, length);
+            at += 4 + length;
+        } else if (u(body, at + 1) == 0x01 && u(body, at + 2) == 0x00) {
+            segment.message = true;
+            segment.number = quint8(u(body, at + 3));
+            at += 4;
+        } else {
+            return std::nullopt;
+        }
+        segments.push_back(segment);
+    }
+    return segments;
+}
 
 QString hexDump(const QByteArray& bytes, int maxBytes)
 {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "sim/DeviceState.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace sim {
 
@@ -86,6 +89,10 @@ private:
     qint64 m_lastActivityMs = 0;
     int m_idleTimeoutMs = 1000;
 };
+
+// The segments of a combined shortcut's body: FE 00 and a big-endian length, then that many text
+// bytes; FE 01 00 and a message number. Nothing when the body does not divide into such segments.
+std::optional<std::vector<ShortcutSegment>> parseShortcutBody(const QByteArray& body);
 
 // Upper-case hex dump "5A 5B FF", shortened with "…" after maxBytes.
 QString hexDump(const QByteArray& bytes, int maxBytes = 24);

@@ -107,17 +107,25 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         ++s.autoCloseOrders;
         orderClose(f.at(7) == 1 ? Layer::Scroll : Layer::Static, f.word(5), nowMs);
         return {};
-    case 0x80:
-        if (f.at(4) < int(s.shortcuts.size())) {
-            s.shortcuts[f.at(4)] = Shortcut{quint8(f.at(5)), t};
+    case 0x80: {
+        // A body that does not divide into segments is not stored; the slot keeps its shortcut.
+        const auto segments = parseShortcutBody(t);
+        if (f.at(4) < int(s.shortcuts.size()) && f.at(5) <= 1 && segments) {
+            s.shortcuts[f.at(4)] = Shortcut{quint8(f.at(5)), t, *segments};
             if (f.at(9) == 1)
                 s.bootShortcut = quint8(f.at(4));
         }
         return {};
+    }
     case 0x81:
         if (f.checkOk && f.at(7) < 30) {
             const int slot = f.at(7);
-            (f.at(6) == 0 ? s.largeMessages : s.smallMessages)[slot] = t;
+            const int cell = f.at(6) == 0 ? 48 : 32;
+            const int dotBytes = f.at(5) * cell * cell / 8;
+            // The trailer's pairs after ◎ tell a typed message (☆) from a picture (□).
+            const bool picture = f.at(5) > 0 && u(t, dotBytes + 6) == 0xF5;
+            (f.at(6) == 0 ? s.largeMessages : s.smallMessages)[slot] =
+                StoredMessage{quint8(f.at(5)), t.left(dotBytes), picture};
             if (f.at(8) == 1) {
                 s.lastScrollOperation = quint16((f.at(6) == 0 ? 0x8400 : 0x8500) | slot);
                 showOn(Layer::Scroll);

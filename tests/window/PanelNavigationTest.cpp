@@ -65,6 +65,33 @@ TEST_F(Navigation, EachPanelButtonShowsOnlyItsFrame)
     }
 }
 
+TEST_F(Navigation, MessageEditorRefillsItsListsEachTimeItOpens)
+{
+    auto* editor = find<QPlainTextEdit>("Text7");
+    Controls::setEditorText(editor, QStringLiteral("typed"));
+    for (int open = 0; open < 2; ++open) {
+        find<QComboBox>("Combo10(1)")->setCurrentIndex(3);
+        find<QComboBox>("Combo10(3)")->setCurrentIndex(7);
+        find<QPushButton>("Command15")->click();
+        for (const char* name : {"Combo10(1)", "Combo10(2)"}) {
+            auto* list = find<QComboBox>(name);
+            EXPECT_EQ(list->count(), 41) << name;
+            EXPECT_EQ(list->currentText(), QStringLiteral("原形")) << name;
+        }
+        EXPECT_EQ(find<QComboBox>("Combo10(1)")->itemText(0), QStringLiteral("上移20"));
+        EXPECT_EQ(find<QComboBox>("Combo10(2)")->itemText(40), QStringLiteral("放大20"));
+        EXPECT_EQ(find<QComboBox>("Combo10(3)")->currentIndex(), 0);
+        // Nothing downloaded yet: the editor keeps what it holds.
+        EXPECT_EQ(Controls::editorText(editor), QStringLiteral("typed"));
+        EXPECT_FALSE(editor->isHidden());
+        find<QPushButton>("Command32")->click();
+        EXPECT_TRUE(editor->isHidden());
+    }
+    // Arranged inside the panel as documented.
+    EXPECT_EQ(Controls::left(find<QWidget>("Command24")), 8070);
+    EXPECT_EQ(Controls::top(find<QWidget>("Label14(2)")), 1845);
+}
+
 TEST_F(Navigation, LayoutRoutinePlacesAddressBookAndMenuBelowTheSendPanel)
 {
     form->ArrangeMainWindow();

@@ -87,6 +87,8 @@ void Form1::wire()
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
     connect(m_sendPanel, &SendPanel::modeChosen, m_host, &PanelHost::adoptSendPanel);
     connect(m_fontLibrary, &FontLibraryDownload::fileChosen, m_sendPanel, &SendPanel::showInEditor);
+    connect(m_messagePanel, &ShortMessagePanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);
+    connect(m_shortcutPanel, &ShortcutPanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);
     connect(m_messagePanel, &ShortMessagePanel::adjustableChanged, m_addressBook,
             &AddressBookPanel::setDescriptionLabelEnabled);
 
@@ -113,7 +115,7 @@ void Form1::panelSwitching(CurrentPanel panel)
 {
     // What stands beside the panels on the window and gives way to them.
     switch (panel) {
-    case CurrentPanel::Send:
+    case CurrentPanel::Send: m_messagePanel->hideEditor(); break;
     case CurrentPanel::ScrollParameters: break;
     case CurrentPanel::StaticContent:
         m_sendPanel->hideSendControls();

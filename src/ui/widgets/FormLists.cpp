@@ -110,4 +110,34 @@ QStringList savePositions()
     return {QStringLiteral("台标/角标")};
 }
 
+QStringList scrollCounts()
+{
+    QStringList entries;
+    for (int i = 1; i <= 20; ++i)
+        entries.append(QStringLiteral("%1次").arg(i));
+    for (int i : {30, 40, 50, 100})
+        entries.append(QStringLiteral("%1次").arg(i));
+    entries.append(QStringLiteral("不停滚动"));
+    return entries;
+}
+
+QStringList scrollBrightness()
+{
+    return captionBrightness() << QStringLiteral("黄色字符");
+}
+
+QStringList scrollSpeeds()
+{
+    QStringList entries{QStringLiteral("最快")};
+    for (int i = 1; i <= 14; ++i)
+        entries.append(i == 8 ? QStringLiteral("8(默认)") : QString::number(i));
+    entries.append(QStringLiteral("最慢"));
+    return entries;
+}
+
+QStringList videoInputs()
+{
+    return {QStringLiteral("外部视频输入")};
+}
+
 } // namespace FormLists

@@ -17,5 +17,9 @@ QStringList shifts(const QString& before, const QString& after); // 20 down to 1
 QStringList heightIncrease();    // "原形", "+1".."+20"
 QStringList characterSizes();    // "大号", "小号"
 QStringList savePositions();     // Combo14
+QStringList scrollCounts();      // Combo7(0): "1次".."20次", "30次", "40次", "50次", "100次", "不停滚动"
+QStringList scrollBrightness();  // Combo7(1): the caption brightness and "黄色字符"
+QStringList scrollSpeeds();      // Combo7(5): "最快", "1".."7", "8(默认)", "9".."14", "最慢"
+QStringList videoInputs();       // Combo7(7)
 
 } // namespace FormLists

@@ -30,14 +30,18 @@ Form2& SecondaryWindow::load()
 
 void SecondaryWindow::unload()
 {
+    // The closed window deletes itself later; a use before that must not pick it up again and lose
+    // it under its feet.
     if (m_form)
         m_form->close();
+    m_form = nullptr;
 }
 
 void SecondaryWindow::showProgress(const QString& text, const SerialLink* link, bool cancellable)
 {
     Form2& form = load();
     m_cancelRequested = false;
+    m_detailFormat = nullptr;
     form.setProgressRole(text, cancellable);
     if (!form.isVisible())
         form.showCentred();
@@ -53,10 +57,17 @@ void SecondaryWindow::setProgressDetail(const QString& detail)
         m_form->setProgressDetail(detail);
 }
 
+void SecondaryWindow::setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format)
+{
+    m_detailFormat = std::move(format);
+    followTransfer();
+}
+
 void SecondaryWindow::hideProgress()
 {
     m_progressTimer.stop();
     m_progressLink = nullptr;
+    m_detailFormat = nullptr;
     if (m_form)
         m_form->hide();
 }
@@ -66,7 +77,7 @@ void SecondaryWindow::followTransfer()
     if (!m_progressLink || !m_form)
         return;
     const TransferEstimate t = m_progressLink->transfer();
-    m_form->setProgressDetail(transferText(t.onLine, t.total, t.msLeft));
+    m_form->setProgressDetail(m_detailFormat ? m_detailFormat(t) : transferText(t.onLine, t.total, t.msLeft));
 }
 
 QString SecondaryWindow::transferText(qint64 onLine, qint64 total, int msLeft)

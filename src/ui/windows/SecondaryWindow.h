@@ -5,9 +5,12 @@
 #include <QSize>
 #include <QTimer>
 
+#include <functional>
+
 class Form2;
 class QWidget;
 class SerialLink;
+struct TransferEstimate;
 
 // Keeps the secondary window Form2: loaded on first use, unloaded when it closes, so each role
 // starts from the window's initial state.
@@ -30,6 +33,9 @@ public:
     void showProgress(const QString& text, const SerialLink* link = nullptr, bool cancellable = false);
     // A detail line of the caller's own ("第 3 块，共 51 块").
     void setProgressDetail(const QString& detail);
+    // The caller's own words for the followed transfer, refreshed as the transfer text would be
+    // (a transfer of many writes counts its blocks and the time left for all of them).
+    void setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format);
     void hideProgress();
     // The operator asked the running transfer to stop (cleared by showProgress).
     bool cancelRequested() const { return m_cancelRequested; }
@@ -51,6 +57,7 @@ private:
     QWidget* m_owner;
     QPointer<Form2> m_form;
     const SerialLink* m_progressLink = nullptr;
+    std::function<QString(const TransferEstimate&)> m_detailFormat;
     QTimer m_progressTimer;
     bool m_cancelRequested = false;
 };

@@ -647,3 +647,51 @@ TEST(SimLine, CaptionReportAfterTheStaticLayerClosed)
 }
 
 } // namespace
+
+namespace {
+
+// A short message of one small cell whose first dot row is solid, with the picture trailer.
+QByteArray smallPictureMessage(int slot)
+{
+    QByteArray dots(128, '\0');
+    dots.replace(0, 4, hex("FFFFFFFF"));
+    return hex("5A5BFF81010101") + char(slot) + hex("000001") + dots + hex("010101A1F2A1F5");
+}
+
+} // namespace
+
+TEST(SimLine, StoredMessagesKeepTheirCellsAndKind)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(smallPictureMessage(9), kFast, 0);
+    // Large slot 0, two cells of typed text, shown at once.
+    line.receive(hex("5A5BFF8101020000010002") + QByteArray(2 * 288, '\x0F') + hex("010202A1F2A1EEA1EE"), kFast, 1);
+    const auto s = line.device(0);
+    EXPECT_EQ(s.smallMessages[9].cells, 1);
+    EXPECT_TRUE(s.smallMessages[9].picture);
+    EXPECT_EQ(s.smallMessages[9].dots.left(5), hex("FFFFFFFF00"));
+    EXPECT_EQ(s.smallMessages[9].dots.size(), 128);
+    EXPECT_EQ(s.largeMessages[0].cells, 2);
+    EXPECT_FALSE(s.largeMessages[0].picture);
+    EXPECT_EQ(s.largeMessages[0].dots, QByteArray(2 * 288, '\x0F'));
+    EXPECT_TRUE(s.largeMessages[1].isEmpty());
+    EXPECT_EQ(s.lastScrollOperation, 0x8400);
+}
+
+TEST(SimLine, ShortcutKeepsItsSegmentsAndABrokenBodyIsNotStored)
+{
+    SimLine line({{5, 0x21, 7}});
+    // Shortcut 4 (slot 3), small, to a queue holding device 5, as the boot scroll.
+    line.receive(hex("5A5BFF80030100 10 01 01") + hex("05") + hex("FE000004D6D0A3C1 FE01001D FE000000"), kFast, 0);
+    auto s = line.device(0);
+    const std::vector<sim::ShortcutSegment> expected{
+        {false, 0, hex("D6D0A3C1")}, {true, 29, {}}, {false, 0, {}}};
+    EXPECT_EQ(s.shortcuts[3].size, 1);
+    EXPECT_EQ(s.shortcuts[3].segments, expected);
+    EXPECT_EQ(s.bootShortcut, 3);
+    // A text segment announcing more bytes than follow: the slot keeps what it had.
+    line.receive(hex("5A5BFF8003000006 00 00 FE0000054142"), kFast, 1);
+    s = line.device(0);
+    EXPECT_EQ(s.shortcuts[3].segments, expected);
+    EXPECT_EQ(line.takeLog().filter(QStringLiteral("body wrong")).size(), 1);
+}

@@ -6,7 +6,8 @@ struct PanelContext;
 class QPushButton;
 class QWidget;
 
-// "下载字库" (Command18): replaces the character font library of every device on the line.
+// "下载字库" (Command18): replaces the character font library of every device on the line, block
+// by block, with a progress window that counts the blocks and can stop between them.
 class FontLibraryDownload : public QObject
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ public:
     FontLibraryDownload(QWidget* form, PanelContext& context);
 
     QPushButton* button() const { return m_button; }
+    void download();
 
 signals:
     // The chosen file, for the send editor.

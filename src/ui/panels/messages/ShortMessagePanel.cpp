@@ -1,20 +1,41 @@
 #include "ui/panels/messages/ShortMessagePanel.h"
 
 #include "common/ProgramDirs.h"
+#include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "imaging/WorkCanvas.h"
+#include "link/SerialLink.h"
+#include "ui/shell/AddressSource.h"
+#include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormLists.h"
+#include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 // The short message font defaults to entry 50 of the installed fonts.
 constexpr int kDefaultFontEntry = 50;
+// The shift and zoom lists as the panel fills them: entry 20 is "原形".
+constexpr int kAdjustmentEntries = 41;
+constexpr int kUnchangedEntry = 20;
+// Transfers shorter than this on the line go without a progress window.
+constexpr int kProgressAfterMs = 1000;
+
+// Pixels of shift or zoom the list stands at. Until the panel first opens the lists still hold
+// the form's entries, which say nothing about pixels: the text is then drawn as it is.
+int adjustment(const QComboBox* list)
+{
+    return list->count() == kAdjustmentEntries ? list->currentIndex() - kUnchangedEntry : 0;
+}
 } // namespace
 
 ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : WorkPanel(form), m_context(context)
@@ -24,12 +45,23 @@ ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : Wor
     // The editor keeps each message line whole: its lines are what gets rendered.
     m_editor = Controls::editor(m_frame, QStringLiteral("Text7"), 120, 360, 6755, 1230);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Controls::setEditorText(m_editor, QStringLiteral("编辑滚动图文短信\r\n"));
     m_fontLabel = label(m_frame, QStringLiteral("Label13"), QStringLiteral("字体"), 6975, 560, 400, 255);
     m_font = list(m_frame, QStringLiteral("Combo11"), {}, 7375, 560, 1800);
+    m_showNow = check(m_frame, QStringLiteral("Check3"), QStringLiteral("下载完毕立即显示"), 6975, 1160, 2200, 300);
+    m_showNow->setChecked(true);
+    m_sendText = button(m_frame, QStringLiteral("Command2"), QStringLiteral("下载字符"), 6975, 1560, 950, 375);
+    m_sendPicture = button(m_frame, QStringLiteral("Command24"), QStringLiteral("下载图片"), 8075, 1560, 950, 375);
     m_size = list(m_frame, QStringLiteral("Combo10(0)"), FormLists::characterSizes(), 120, 2060, 1100);
     m_shift = list(m_frame, QStringLiteral("Combo10(1)"), FormLists::numbers(-10, 10), 1320, 2060, 1500);
     m_zoom = list(m_frame, QStringLiteral("Combo10(2)"), FormLists::numbers(1, 30), 2920, 2060, 1100);
-    m_slot = list(m_frame, QStringLiteral("Combo10(3)"), FormLists::numbers(1, 30), 4120, 2060, 800);
+    m_slot = list(m_frame, QStringLiteral("Combo10(3)"), FormLists::numbers(1, kMessageSlots), 4120, 2060, 800);
+    const char* const captions[4] = {"字符大小", "字符垂直调整", "缩放", "保存位置"};
+    for (int i = 0; i < 4; ++i)
+        m_listLabels[i] = label(m_frame, QStringLiteral("Label14(%1)").arg(i), QString::fromUtf8(captions[i]), 0, 1840,
+                                1500, 220);
+    m_bold = check(m_frame, QStringLiteral("Check1"), QStringLiteral("粗体"), 5020, 2060, 800, 300);
+    arrange();
     m_frame->hide();
 
     m_modelFrame = Controls::frame(form, QStringLiteral("Frame11"), QStringLiteral("产品型号"), 120, 4000, 3600, 400);
@@ -40,6 +72,8 @@ ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : Wor
     m_modelFrame->hide();
     for (int i = 0; i < 3; ++i)
         connect(m_models[i], &QRadioButton::clicked, this, [this, i] { chooseModel(i); });
+    connect(m_sendText, &QPushButton::clicked, this, &ShortMessagePanel::downloadText);
+    connect(m_sendPicture, &QPushButton::clicked, this, &ShortMessagePanel::downloadPicture);
 }
 
 void ShortMessagePanel::initialise(const QStringList& fonts)
@@ -73,7 +107,124 @@ void ShortMessagePanel::chooseModel(int index)
     m_context.dirs.saveText(QStringLiteral("xinghao.txt"), QString::number(index));
 }
 
+void ShortMessagePanel::hideEditor()
+{
+    m_editor->hide();
+}
+
 void ShortMessagePanel::opened()
 {
+    if (!m_lastText.isEmpty())
+        Controls::setEditorText(m_editor, m_lastText);
+    m_shift->clear();
+    m_shift->addItems(FormLists::shifts(QStringLiteral("上移"), QStringLiteral("下移")));
+    m_shift->setCurrentIndex(kUnchangedEntry);
+    m_zoom->clear();
+    m_zoom->addItems(FormLists::shifts(QStringLiteral("缩小"), QStringLiteral("放大")));
+    m_zoom->setCurrentIndex(kUnchangedEntry);
+    m_slot->setCurrentIndex(0);
+    arrange();
     m_editor->show();
+}
+
+void ShortMessagePanel::arrange()
+{
+    // Inside the panel: the editor takes all but 2500 twips of the width and 1200 of the height.
+    Controls::place(m_editor, 120, 360, Controls::width(m_frame) - 2500, Controls::height(m_frame) - 1200);
+    Controls::move(m_fontLabel, 6975, 560);
+    Controls::move(m_font, 7375, 560);
+    Controls::move(m_showNow, 6975, 1160);
+    const int buttonHeight = Controls::height(m_sendText);
+    Controls::place(m_sendText, 6975, 1560, 950, buttonHeight);
+    Controls::place(m_sendPicture, 8075, 1560, 950, buttonHeight);
+    const int lefts[4] = {120, 1320, 2920, 4120};
+    QComboBox* const lists[4] = {m_size, m_shift, m_zoom, m_slot};
+    for (int i = 0; i < 4; ++i) {
+        Controls::move(lists[i], lefts[i], 2060);
+        Controls::move(m_listLabels[i], lefts[i], 1840);
+    }
+    Controls::move(m_bold, 5020, 2060);
+}
+
+MessageSize ShortMessagePanel::size() const
+{
+    return m_size->currentIndex() == 1 ? MessageSize::Small : MessageSize::Large;
+}
+
+void ShortMessagePanel::showProgress(qint64 bytes)
+{
+    if (m_context.link.msOnLine(bytes) < kProgressAfterMs)
+        return;
+    m_context.windows.showProgress(QStringLiteral("正在下载图文短信，请稍候……"), &m_context.link);
+    m_progressShown = true;
+}
+
+void ShortMessagePanel::finish(const MessageOutcome& outcome)
+{
+    if (m_progressShown) {
+        m_context.windows.hideProgress();
+        m_progressShown = false;
+    }
+    if (!outcome.sent)
+        return;
+    emit recordUpdated(messageRecordFile(size()));
+    // The devices never confirm a stored message; the operator learns that it went out.
+    m_context.prompter.inform(QStringLiteral("操作完成！"));
+}
+
+void ShortMessagePanel::downloadText()
+{
+    m_context.guard.run(QStringLiteral("下载字符（图文短信）"), [this](CommandGuard::Scope& scope) {
+        scope.setUnconfirmed();
+        // Trailing line breaks would render as empty lines and shrink every character; they go for good.
+        const QString text = withoutTrailingLineBreaks(Controls::editorText(m_editor));
+        if (text != Controls::editorText(m_editor))
+            Controls::setEditorText(m_editor, text);
+
+        MessageTextInput in;
+        in.text = text;
+        in.style.family = m_font->currentText();
+        in.style.sizeChange = adjustment(m_zoom);
+        in.style.shift = adjustment(m_shift);
+        in.style.bold = m_bold->isChecked();
+        in.size = size();
+        in.slot = m_slot->currentIndex() + 1;
+        in.showNow = m_showNow->isChecked();
+
+        ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
+                                      m_context.dirs);
+        const int cell = messageCellSize(in.size);
+        download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
+        const MessageOutcome outcome = download.text(in, [&] {
+            std::optional<AddressTarget> to = m_context.addresses.resolve();
+            if (to)
+                scope.setTarget(*to);
+            return to;
+        });
+        if (outcome.rendered)
+            m_lastText = text;
+        finish(outcome);
+    });
+}
+
+void ShortMessagePanel::downloadPicture()
+{
+    m_context.guard.run(QStringLiteral("下载图片（图文短信）"), [this](CommandGuard::Scope& scope) {
+        scope.setUnconfirmed();
+        MessagePictureInput in;
+        in.size = size();
+        in.slot = m_slot->currentIndex() + 1;
+        in.showNow = m_showNow->isChecked();
+
+        ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
+                                      m_context.dirs);
+        const int cell = messageCellSize(in.size);
+        download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
+        finish(download.picture(in, [&] {
+            std::optional<AddressTarget> to = m_context.addresses.resolve();
+            if (to)
+                scope.setTarget(*to);
+            return to;
+        }));
+    });
 }

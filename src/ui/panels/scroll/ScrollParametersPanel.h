@@ -1,12 +1,21 @@
 #pragma once
 
+#include "send/ScrollParameters.h"
 #include "ui/shell/WorkPanel.h"
 
+#include <optional>
+
 struct PanelContext;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
-// The scroll parameter panel Frame15: how the devices scroll their caption.
+// The scroll parameter panel Frame15: how the devices scroll their caption. It fills itself from
+// GDCS.txt each time it opens and sends with "设置参数" (Command45).
 class ScrollParametersPanel : public WorkPanel
 {
     Q_OBJECT
@@ -14,8 +23,22 @@ public:
     ScrollParametersPanel(QWidget* form, PanelContext& context);
 
     QGroupBox* frame() const override { return m_frame; }
+    // OpenScrollParameters: the labels, then the lists (and the line) from GDCS.txt.
+    void opened() override;
+    void SetScrollParameters();
 
 private:
+    void showDefaults();
+    // The panel's values, or nothing after telling the operator what cannot be sent.
+    std::optional<ScrollParameterChoice> choice();
+    void send(const ScrollParameterChoice& choice);
+
     PanelContext& m_context;
     QGroupBox* m_frame;
+    QLabel* m_labels[10] = {};                    // Label12(0..9)
+    QComboBox* m_lists[kScrollListCount] = {};    // Combo7(0..7)
+    QLineEdit* m_line = nullptr;                  // Text16
+    QLineEdit* m_pause = nullptr;                 // Text17
+    QCheckBox* m_keep = nullptr;                  // Check6
+    QPushButton* m_set = nullptr;                 // Command45
 };

@@ -1,0 +1,174 @@
+#include "content/ShortMessage.h"
+
+#include "common/ProgramDirs.h"
+#include "common/Prompter.h"
+#include "imaging/ImageUse.h"
+#include "imaging/PictureFile.h"
+#include "imaging/WorkCanvas.h"
+#include "link/CommandFrame.h"
+#include "link/SerialLink.h"
+#include "records/RecordLists.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("错误");
+
+ImageUse textUse(MessageSize size)
+{
+    return size == MessageSize::Large ? ImageUse::LargeMessageText : ImageUse::SmallMessageText;
+}
+
+ImageUse pictureUse(MessageSize size)
+{
+    return size == MessageSize::Large ? ImageUse::LargeMessagePicture : ImageUse::SmallMessagePicture;
+}
+
+QString halfWidth(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0);
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+} // namespace
+
+int messageCellSize(MessageSize size)
+{
+    return size == MessageSize::Large ? 48 : 32;
+}
+
+QString messageRecordFile(MessageSize size)
+{
+    return size == MessageSize::Large ? QStringLiteral("DXD") : QStringLiteral("DXX");
+}
+
+QByteArray shortMessageFrame(const AddressTarget& to, const ShortMessageHeader& header)
+{
+    const quint8 cells = quint8(header.cells);
+    return CommandFrame::build(to.target, CommandClass::ShortMessage,
+                               {0x01, cells, quint8(header.size), quint8(header.slot - 1),
+                                quint8(header.showNow ? 1 : 0), to.queueCount, cells}) +
+           to.queue;
+}
+
+QByteArray shortMessageData(const DotMatrix& strip, MessageKind kind)
+{
+    const int cells = strip.cellCount();
+    QByteArray data = strip.bytes;
+    data.append(char(0x01));
+    data.append(char(quint8(cells)));
+    data.append(char(quint8(cells)));
+    data.append("\xA1\xF2", 2);
+    const char mark = kind == MessageKind::Text ? char(0xEE) : char(0xF5);
+    for (int i = 0; i < cells; ++i) {
+        data.append(char(0xA1));
+        data.append(mark);
+    }
+    return data;
+}
+
+QString withoutTrailingLineBreaks(QString text)
+{
+    while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+QString textRecordText(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return line;
+}
+
+QString pictureRecordText(QSize strip, const QString& path)
+{
+    return QStringLiteral("(图片%1 x %2) ").arg(strip.width()).arg(strip.height()) +
+           halfWidth(QFileInfo(path).fileName());
+}
+
+ShortMessageDownload::ShortMessageDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas,
+                                           RecordLists& records, const ProgramDirs& dirs)
+    : m_link(link), m_prompter(prompter), m_canvas(canvas), m_records(records), m_dirs(dirs)
+{
+}
+
+MessageOutcome ShortMessageDownload::text(const MessageTextInput& in, const Resolver& resolveAddress)
+{
+    MessageOutcome outcome;
+    // Six blanks alone would store one empty cell under a blank record line.
+    if (in.text.isEmpty()) {
+        m_prompter.critical(EmptyMessageText.toString(), kErrorTitle);
+        return outcome;
+    }
+    MessageTextStyle style = in.style;
+    style.cellSize = messageCellSize(in.size);
+    const RenderResult rendered = RenderMessageText(m_canvas, in.text.split(QStringLiteral("\r\n")), style);
+    if (!rendered.ok()) {
+        m_prompter.critical(rendered.error);
+        return outcome;
+    }
+    const std::optional<DotMatrix> strip = prepareDots(m_prompter, m_canvas, textUse(in.size), DotThreshold());
+    if (!strip)
+        return outcome;
+    outcome.rendered = true;
+
+    const ShortMessageHeader header{in.size, in.slot, in.showNow, strip->cellCount()};
+    outcome.sent = send(header, shortMessageData(*strip, MessageKind::Text), resolveAddress);
+    if (outcome.sent)
+        outcome.recorded = record(in.size, in.slot, textRecordText(in.text));
+    return outcome;
+}
+
+MessageOutcome ShortMessageDownload::picture(const MessagePictureInput& in, const Resolver& resolveAddress)
+{
+    MessageOutcome outcome;
+    const std::optional<LoadedPicture> loaded = LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir());
+    if (!loaded)
+        return outcome;
+    const std::optional<DotMatrix> strip = prepareDots(m_prompter, m_canvas, pictureUse(in.size), DotThreshold());
+    if (!strip)
+        return outcome;
+    outcome.rendered = true;
+
+    const ShortMessageHeader header{in.size, in.slot, in.showNow, strip->cellCount()};
+    outcome.sent = send(header, shortMessageData(*strip, MessageKind::Picture), resolveAddress);
+    if (outcome.sent)
+        outcome.recorded =
+            record(in.size, in.slot, pictureRecordText(QSize(strip->width, strip->height), loaded->path));
+    return outcome;
+}
+
+bool ShortMessageDownload::send(const ShortMessageHeader& header, const QByteArray& data,
+                                const Resolver& resolveAddress)
+{
+    const std::optional<AddressTarget> to = resolveAddress();
+    if (!to)
+        return false;
+    if (m_starting)
+        m_starting();
+    if (!m_link.OpenPort())
+        return false;
+    const bool ok = m_link.WriteBytes(shortMessageFrame(*to, header)) && m_link.DrainOutput() &&
+                    m_link.WriteBytes(data) && m_link.DrainOutput();
+    m_link.ClosePort();
+    return ok;
+}
+
+bool ShortMessageDownload::record(MessageSize size, int slot, const QString& text)
+{
+    QString error;
+    if (m_records.UpdateRecordSlot(messageRecordFile(size), slot, text, &error))
+        return true;
+    // The device has the message; only this computer's note of it is missing.
+    m_prompter.inform(QStringLiteral("图文短信已发送，但无法更新记录文件%1.TXT：%2").arg(messageRecordFile(size), error),
+                      MsgIcon::Exclamation);
+    return false;
+}
