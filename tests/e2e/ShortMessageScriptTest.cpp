@@ -2,23 +2,18 @@
 // with its cells and trailer, the cell limits, pictures, and the record files the send panel lists.
 #include "SimScriptFixture.h"
 
-#include <QFontDatabase>
+#include "ui/widgets/FontLists.h"
+
 #include <QImage>
 
 namespace {
 
 const QString kPlaceholder = QStringLiteral("计算机无信息记录(设备端未知)");
 
-// The place of a font in the short message font list, which holds the installed fonts sorted.
+// The place of a font in the short message font list, as the window fills it.
 int fontEntry(const QString& family)
 {
-    QStringList names;
-    for (const QString& name : QFontDatabase::families())
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    return int(names.indexOf(family));
+    return int(installedFontLists().sorted.indexOf(family));
 }
 
 class ShortMessageScript : public SimScriptTest
