@@ -181,6 +181,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         s.staticPicture.x = f.word(4);
         s.staticPicture.y = f.word(6);
         s.staticPicture.attribute = quint8(f.at(8));
+        s.savedPlacement = SavedPlacement{f.word(4), f.word(6), quint8(f.at(8)), s.savedPlacement.saves + 1};
         return {{0, oneByte(kAck)}};
     case 0xA9:
     case 0xAA: return nudge(f);
