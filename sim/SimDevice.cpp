@@ -155,7 +155,8 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         }
         s.currentStatic = 1;
         showOn(Layer::Static);
-        return f.part == FramePart::StaticData ? std::vector<Reply>{{0, oneByte(kAck)}} : std::vector<Reply>{};
+        return f.part == FramePart::StaticData ? std::vector<Reply>{{m_storeTimeMs, oneByte(kAck)}}
+                                               : std::vector<Reply>{};
     case 0x89:
         if (f.at(4) == 0) {
             s.currentStatic = quint8(f.at(5) + 2);

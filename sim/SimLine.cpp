@@ -171,6 +171,12 @@ void SimLine::setDeviceFault(int index, Fault fault, int lateMs)
     m.lateMs = fault == Fault::Late ? std::max(0, lateMs) : 0;
 }
 
+void SimLine::setStoreTimeMs(int ms)
+{
+    for (Member& m : m_members)
+        m.device.setStoreTimeMs(ms);
+}
+
 void SimLine::setReportGapMs(int ms)
 {
     for (Member& m : m_members)

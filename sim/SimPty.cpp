@@ -302,6 +302,12 @@ void SimPty::setLineRate(bool on)
     m_lineRate = on;
 }
 
+void SimPty::setStoreTimeMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setStoreTimeMs(ms);
+}
+
 void SimPty::setReportGapMs(int ms)
 {
     std::lock_guard lock(m_mutex);

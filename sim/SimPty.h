@@ -36,6 +36,8 @@ public:
     void setFault(Fault fault, int lateMs = 0);
     void setDeviceFault(int index, Fault fault, int lateMs = 0);
     void setReportGapMs(int ms);
+    // How long the devices take to store a static download before they acknowledge it.
+    void setStoreTimeMs(int ms);
     // Time a device takes before any answer starts (default 500 us, about the time a short frame
     // needs on the wire at 115200 baud). The program empties its input just after each write and
     // before it waits; an answer faster than that gap would be thrown away with the old input.

@@ -222,6 +222,19 @@ TEST(SimLine, StaticDownloadInTwoParts)
     EXPECT_EQ(s.currentStatic, 1);
 }
 
+TEST(SimLine, StaticDownloadAcknowledgedOnceStored)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.setStoreTimeMs(700);
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+    EXPECT_EQ(line.takeTransmissions().front().dueMs, 0); // the frame is answered at once
+    line.receive(hex("811899"), kFast, 40);
+    const auto out = line.takeTransmissions();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front().dueMs, 740);
+    EXPECT_EQ(out.front().bytes, hex("99"));
+}
+
 TEST(SimLine, StaticDownloadDataWithWrongCheckIsNotAcknowledged)
 {
     SimLine line({{5, 0x21, 7}});
