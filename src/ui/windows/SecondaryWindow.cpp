@@ -42,10 +42,9 @@ void SecondaryWindow::showProgress(const QString& text, const SerialLink* link, 
     if (!form.isVisible())
         form.showCentred();
     m_progressLink = link;
-    if (link) {
-        followTransfer();
+    // The first refresh comes with the timer, once the caller has begun the write it announced.
+    if (link)
         m_progressTimer.start();
-    }
     QCoreApplication::processEvents();
 }
 

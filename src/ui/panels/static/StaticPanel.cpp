@@ -46,8 +46,8 @@ constexpr Caption kTextCaptions[] = {
     {"字符垂直调整", 6400, 1130, 1230}, {"增高", 6400, 1530, 520},
 };
 constexpr Caption kPlacementCaptions[] = {
-    {"背景", 120, 1930, 1900},     {"图文亮度", 2120, 1930, 1500}, {"水平位移", 3720, 1930, 950},
-    {"垂直位移", 4720, 1930, 950}, {"点阵提取时灰度调整", 5720, 1930, 1800},
+    {"背景", 120, 1910, 1900},     {"图文亮度", 2120, 1910, 1500}, {"水平位移", 3720, 1910, 950},
+    {"垂直位移", 4720, 1910, 950}, {"点阵提取时灰度调整", 5720, 1910, 1800},
 };
 constexpr Caption kAdjustmentCaptions[] = {
     {"← 粗调", 2200, 2860, 1100},
@@ -111,10 +111,10 @@ void StaticPanel::buildTextControls()
     using namespace Controls;
     m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox4"), 120, 300, 5000, 1350);
     auto* clear = clickLabel(m_frame, QStringLiteral("Label15"), QStringLiteral("<< 清除"), 5200, 330, 1000, 255);
-    m_across = option(m_frame, QStringLiteral("Option5(0)"), QStringLiteral("文字横排"), 5200, 660, 1150, 300);
-    m_down = option(m_frame, QStringLiteral("Option5(1)"), QStringLiteral("文字纵排"), 5200, 960, 1150, 300);
+    m_across = option(m_frame, QStringLiteral("Option5(0)"), QStringLiteral("文字横排"), 5200, 640, 1150, 300);
+    m_down = option(m_frame, QStringLiteral("Option5(1)"), QStringLiteral("文字纵排"), 5200, 940, 1150, 300);
     m_across->setChecked(true);
-    m_downloadText = button(m_frame, QStringLiteral("Command31"), QStringLiteral("下载字符"), 5200, 1250, 1100, 400);
+    m_downloadText = button(m_frame, QStringLiteral("Command31"), QStringLiteral("下载字符"), 5200, 1260, 1100, 390);
 
     m_font = list(m_frame, QStringLiteral("Combo16"), {}, 6950, 300, 2185);
     m_dotSize = field(m_frame, QStringLiteral("Text12"), QStringLiteral("48"), 7300, 700, 550, 330);
