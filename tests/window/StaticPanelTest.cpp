@@ -4,6 +4,7 @@
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
 #include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include "WindowFixture.h"
 #include "sim/SimPty.h"
@@ -179,14 +180,29 @@ TEST_F(StaticPanelWindow, PleaseWaitWindowFollowsTheBlock)
 
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("下载完成！")});
     EXPECT_FALSE(form->form2() && form->form2()->isVisible());
+    // 2.8 s of line time, refreshed every 200 ms: many different lines, each further on.
     ASSERT_GE(details.size(), 4) << details.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(details.first().startsWith(QStringLiteral("已发送 "))) << details.first().toStdString();
-    EXPECT_TRUE(details.first().contains(QStringLiteral(" / 10,801 字节，约剩 "))) << details.first().toStdString();
-    EXPECT_EQ(details.last(), QStringLiteral("已发送 10,801 字节，等待设备应答"));
-    ASSERT_GE(values.size(), 2);
+    QList<int> sent;
+    for (const QString& detail : details) {
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("已发送 "))) << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QStringLiteral("10,801 字节"))) << detail.toStdString();
+        sent.append(detail.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')).toInt());
+    }
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end())) << details.join(QLatin1Char('|')).toStdString();
+    EXPECT_LT(sent.first(), 5000);
+    ASSERT_GE(values.size(), 4);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_LT(values.first(), 500);
-    EXPECT_EQ(values.last(), 1000);
+}
+
+TEST(ProgressDetail, BytesOnTheLineAndTimeLeft)
+{
+    EXPECT_EQ(SecondaryWindow::transferText(0, 10801, 2813), QStringLiteral("已发送 0 / 10,801 字节，约剩 3 秒"));
+    EXPECT_EQ(SecondaryWindow::transferText(3726, 14191, 10930),
+              QStringLiteral("已发送 3,726 / 14,191 字节，约剩 11 秒"));
+    EXPECT_EQ(SecondaryWindow::transferText(57996, 57997, 1), QStringLiteral("已发送 57,996 / 57,997 字节，约剩 1 秒"));
+    // Everything is on its way; what is left is the device's time to store it.
+    EXPECT_EQ(SecondaryWindow::transferText(10801, 10801, 0), QStringLiteral("已发送 10,801 字节，等待设备应答"));
 }
 
 } // namespace
