@@ -36,6 +36,7 @@ QByteArray staticDataBlock(const QByteArray& dots)
 StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
                              const DotMatrix& dots, const StaticDisplay& at)
 {
+    // Open already when the download opened it before showing the please-wait window.
     if (!link.OpenPort()) {
         progress.hide();
         return StaticOutcome::NotSent;
@@ -105,13 +106,15 @@ StaticOutcome StaticDownload::text(const QStringList& lines, const StaticTextSty
 StaticOutcome StaticDownload::send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
 {
     const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
-    // A picture or text too large for the devices is refused before the please-wait window shows.
-    if (!checkSizeLimits(m_prompter, use, m_canvas.size()))
+    // A picture or text too large for the devices is refused before the please-wait window shows,
+    // and so is a port that will not open: its message never sits under that window.
+    if (!checkSizeLimits(m_prompter, use, m_canvas.size()) || !m_link.OpenPort())
         return StaticOutcome::NotSent;
     m_progress.show();
     const std::optional<DotMatrix> dots =
         prepareDots(m_prompter, m_canvas, use, DotThreshold::adjusted(grayAdjustment));
     if (!dots) {
+        m_link.ClosePort();
         m_progress.hide();
         return StaticOutcome::NotSent;
     }

@@ -50,7 +50,8 @@ enum class StaticOutcome
 
 // The transfer that picture and text downloads share: the frame, 0x99 within 1,550 ms, the data
 // block in one write, 0x99 after it. The progress window is on screen when it is called and hidden
-// when it returns, before any message.
+// when it returns, before any message of a reply. Opens the port when it is closed and always
+// closes it.
 StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
                              const DotMatrix& dots, const StaticDisplay& at);
 

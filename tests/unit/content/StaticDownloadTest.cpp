@@ -77,7 +77,7 @@ struct FarEnd
     }
 };
 
-class LinePort final : public SerialPort
+class LinePort : public SerialPort
 {
 public:
     explicit LinePort(FarEnd& far) : m_far(far) {}
@@ -270,6 +270,25 @@ TEST_F(Refusals, NoAddressNoDialog)
     EXPECT_EQ(download.text({QString()}, StaticTextStyle{}, StaticDisplay{}, 0, resolve), StaticOutcome::NotSent);
     EXPECT_TRUE(screen.seen.isEmpty()); // the resolver told the operator; no dialog, no window
     EXPECT_TRUE(far.heard.isEmpty());
+}
+
+// A port that will not open is told before the please-wait window would show.
+TEST_F(Refusals, PortThatWillNotOpen)
+{
+    link.setPortFactory([](const QString&) {
+        struct Missing final : LinePort
+        {
+            using LinePort::LinePort;
+            int open(const QString&, int) override { return CommError::PortMissing; }
+        };
+        static TestClock clock;
+        static FarEnd nowhere(clock);
+        return std::make_unique<Missing>(nowhere);
+    });
+    EXPECT_EQ(download.text({QStringLiteral("A")}, StaticTextStyle{}, StaticDisplay{}, 0, resolve),
+              StaticOutcome::NotSent);
+    ASSERT_EQ(screen.seen.size(), 1);
+    EXPECT_TRUE(screen.seen[0].startsWith("message ")) << screen.seen[0].toStdString();
 }
 
 // A blank text is still a picture: one line of spaces, 16 dots wide and S + E high, all white.
