@@ -80,6 +80,8 @@ int main(int argc, char** argv)
     std::unique_ptr<sim::SimPty> simulator;
     if (parser.isSet(simulate)) {
         simulator = std::make_unique<sim::SimPty>();
+        // Like a device at the end of a cable: a long download takes the time it takes on a line.
+        simulator->setLineRate(true);
         QString error;
         if (!simulator->start(&error)) {
             std::fprintf(stderr, "captiondesk: cannot start the simulated device: %s\n", qPrintable(error));

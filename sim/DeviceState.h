@@ -18,13 +18,16 @@ struct DeviceConfig
 
 // What a device does wrong when told to. Silent and Late devices still act on every command;
 // only their answers are withheld or delayed. Corrupt answers have every byte inverted (XOR 0xFF),
-// so a single acknowledge 99 becomes 66 and a nudge reply fails its own check byte.
+// so a single acknowledge 99 becomes 66 and a nudge reply fails its own check byte. BadCheck
+// answers have only their last byte off by one bit (XOR 0x01): a nudge reply keeps its position
+// but fails its check (00 10 10 becomes 00 10 11), an acknowledge 99 becomes 98.
 enum class Fault
 {
     None,
     Silent,
     Late,
     Corrupt,
+    BadCheck,
 };
 
 // The scrolling parameters, as the 13-byte parameter block carries them. The defaults are those a
@@ -53,6 +56,15 @@ struct StaticPicture
     int y = 0;
     quint8 attribute = 16 + 32 * 1;
     QByteArray dots;
+};
+
+// The static picture's place and attribute as the device keeps them for its next start (0xA8).
+struct SavedPlacement
+{
+    int x = 0;
+    int y = 0;
+    quint8 attribute = 16 + 32 * 4;
+    int saves = 0;
 };
 
 struct StaticText
@@ -139,6 +151,7 @@ struct DeviceState
 
     // Static layer (0x23, 0x88, 0x89, 0xA8, 0xA9, 0xAA).
     StaticPicture staticPicture;
+    SavedPlacement savedPlacement;
     StaticText staticText;
     quint8 currentStatic = 0; // 0 none, 1 temporary, n >= 2 stored picture n - 1
     quint8 bootPicture = 0;

@@ -163,7 +163,8 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         }
         s.currentStatic = 1;
         showOn(Layer::Static);
-        return f.part == FramePart::StaticData ? std::vector<Reply>{{0, oneByte(kAck)}} : std::vector<Reply>{};
+        return f.part == FramePart::StaticData ? std::vector<Reply>{{m_storeTimeMs, oneByte(kAck)}}
+                                               : std::vector<Reply>{};
     case 0x89:
         if (f.at(4) == 0) {
             s.currentStatic = quint8(f.at(5) + 2);
@@ -189,6 +190,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         s.staticPicture.x = f.word(4);
         s.staticPicture.y = f.word(6);
         s.staticPicture.attribute = quint8(f.at(8));
+        s.savedPlacement = SavedPlacement{f.word(4), f.word(6), quint8(f.at(8)), s.savedPlacement.saves + 1};
         return {{0, oneByte(kAck)}};
     case 0xA9:
     case 0xAA: return nudge(f);

@@ -58,6 +58,9 @@ public:
     // The device sends the report's block this long after its header, so that the program has read
     // the header and started waiting for the block (it discards input that comes before).
     void setReportGapMs(int ms) { m_reportGapMs = ms; }
+    // The device acknowledges a static download's data block this long after the block's last
+    // byte has arrived: the time it takes to store the picture (0 unless told).
+    void setStoreTimeMs(int ms) { m_storeTimeMs = ms; }
 
 private:
     void applyDisplaySwitch(int code);
@@ -76,6 +79,7 @@ private:
     DeviceState m_state;
     std::array<std::optional<Timer>, 2> m_closeTimers; // indexed by Layer
     int m_reportGapMs = 50;
+    int m_storeTimeMs = 0;
 };
 
 } // namespace sim

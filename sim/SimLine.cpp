@@ -109,6 +109,10 @@ void SimLine::handle(const Frame& frame, int lineBaud, qint64 nowMs)
                          .arg(kBaudRates[m.device.state().baudCode]);
             continue;
         }
+        if (!frame.checkOk) {
+            // The device drops the frame and leaves the program waiting for an answer that never comes.
+            m_log << QStringLiteral("  device %1: check failed, frame ignored").arg(address);
+        }
         for (const SimDevice::Reply& reply : m.device.apply(frame, nowMs)) {
             const QString hex = hexDump(reply.bytes);
             if (m.fault == Fault::Silent) {
@@ -124,9 +128,12 @@ void SimLine::handle(const Frame& frame, int lineBaud, qint64 nowMs)
                 for (char& c : t.bytes)
                     c = char(~quint8(c));
                 note = QStringLiteral(" (corrupted from %1)").arg(hex);
+            } else if (m.fault == Fault::BadCheck && !t.bytes.isEmpty()) {
+                t.bytes.back() = char(quint8(t.bytes.back()) ^ 0x01);
+                note = QStringLiteral(" (last byte spoiled from %1)").arg(hex);
             }
             m_log << QStringLiteral("  reply from device %1: %2%3").arg(address).arg(hexDump(t.bytes), note);
-            if (frame.part == FramePart::StaticParameters && m.fault != Fault::Corrupt)
+            if (frame.part == FramePart::StaticParameters && m.fault != Fault::Corrupt && m.fault != Fault::BadCheck)
                 firstAck = std::min(firstAck, t.dueMs);
             m_out.push_back(t);
         }
@@ -162,6 +169,12 @@ void SimLine::setDeviceFault(int index, Fault fault, int lateMs)
     Member& m = m_members.at(index);
     m.fault = fault;
     m.lateMs = fault == Fault::Late ? std::max(0, lateMs) : 0;
+}
+
+void SimLine::setStoreTimeMs(int ms)
+{
+    for (Member& m : m_members)
+        m.device.setStoreTimeMs(ms);
 }
 
 void SimLine::setReportGapMs(int ms)

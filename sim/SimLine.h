@@ -43,6 +43,7 @@ public:
     void setFault(Fault fault, int lateMs = 0);
     void setDeviceFault(int index, Fault fault, int lateMs = 0);
     void setReportGapMs(int ms);
+    void setStoreTimeMs(int ms);
     void setIdleTimeoutMs(int ms) { m_parser.setIdleTimeoutMs(ms); }
 
     int deviceCount() const { return int(m_members.size()); }

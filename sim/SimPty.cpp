@@ -157,17 +157,33 @@ void SimPty::run()
                 timed = true;
             }
         }
-        pollfd fds[2] = {{m_masterFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        // At line rate the next bytes are taken only once the last ones have crossed the line.
+        bool lineBusy = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lineRate && m_lineFreeAt > Clock::now()) {
+                lineBusy = true;
+                const auto wait = m_lineFreeAt - Clock::now();
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+                if (!timed || ns < qint64(timeout.tv_sec) * 1000000000 + timeout.tv_nsec) {
+                    timeout.tv_sec = time_t(ns / 1000000000);
+                    timeout.tv_nsec = long(ns % 1000000000);
+                    timed = true;
+                }
+            }
+        }
+        pollfd fds[2] = {{m_masterFd, short(lineBusy ? 0 : POLLIN), 0}, {m_stopFd, POLLIN, 0}};
         const int ready = ::ppoll(fds, 2, timed ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
             return;
         if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(m_masterFd, buffer.data(), size_t(buffer.size()));
+            const int baud = readLineBaud();
+            const size_t want = readSize(baud, buffer.size());
+            const ssize_t n = ::read(m_masterFd, buffer.data(), want);
             if (n > 0) {
                 const QByteArray bytes = buffer.left(int(n));
-                const int baud = readLineBaud();
                 QStringList lines;
                 std::function<void(const QString&)> sink;
                 {
@@ -175,6 +191,9 @@ void SimPty::run()
                     m_received += bytes;
                     m_lastBaud = baud;
                     const Clock::time_point arrived = Clock::now();
+                    if (m_lineRate && baud > 0)
+                        m_lineFreeAt = std::max(m_lineFreeAt, arrived) +
+                                       std::chrono::microseconds(qint64(n) * 10 * 1000000 / baud);
                     const qint64 arrivedMs = msOf(arrived);
                     m_line.receive(bytes, baud, arrivedMs);
                     lines = m_line.takeLog();
@@ -200,6 +219,15 @@ void SimPty::run()
         sendDue();
         advanceLine();
     }
+}
+
+size_t SimPty::readSize(int baud, qsizetype bufferSize) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_lineRate || baud <= 0)
+        return size_t(bufferSize);
+    // What the line carries in about 10 ms: small steps, so the bytes arrive evenly.
+    return size_t(std::clamp<qsizetype>(baud / 1000, 1, bufferSize));
 }
 
 void SimPty::advanceLine()
@@ -266,6 +294,18 @@ void SimPty::setAnswerDelayUs(int us)
 {
     std::lock_guard lock(m_mutex);
     m_answerDelay = std::chrono::microseconds(std::max(0, us));
+}
+
+void SimPty::setLineRate(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineRate = on;
+}
+
+void SimPty::setStoreTimeMs(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_line.setStoreTimeMs(ms);
 }
 
 void SimPty::setReportGapMs(int ms)

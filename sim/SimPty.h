@@ -36,10 +36,16 @@ public:
     void setFault(Fault fault, int lateMs = 0);
     void setDeviceFault(int index, Fault fault, int lateMs = 0);
     void setReportGapMs(int ms);
+    // How long the devices take to store a static download before they acknowledge it.
+    void setStoreTimeMs(int ms);
     // Time a device takes before any answer starts (default 500 us, about the time a short frame
     // needs on the wire at 115200 baud). The program empties its input just after each write and
     // before it waits; an answer faster than that gap would be thrown away with the old input.
     void setAnswerDelayUs(int us);
+    // Take the program's bytes off the line no faster than the line carries them (ten bits a byte
+    // at the speed the program set), as a device at the far end of a real cable hears them. Off, the
+    // simulator reads whatever the pseudo-terminal holds at once.
+    void setLineRate(bool on);
 
     QByteArray received() const;
     // True once byteCount bytes have arrived and been acted on (state and log are up to date).
@@ -58,6 +64,8 @@ public:
 private:
     void run();
     int readLineBaud() const;
+    // How many bytes the next read may take.
+    size_t readSize(int baud, qsizetype bufferSize) const;
     void sendDue();
     // Adds the lines to the log, wakes the waiters and hands them to the sink.
     void publish(const QStringList& lines);
@@ -76,6 +84,8 @@ private:
     };
     std::vector<Pending> m_pending;
     std::chrono::microseconds m_answerDelay{500};
+    bool m_lineRate = false;
+    std::chrono::steady_clock::time_point m_lineFreeAt; // the last bytes read have crossed the line
     std::function<void(const QString&)> m_sink;
     int m_lastBaud = 0;
 

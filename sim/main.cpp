@@ -1,6 +1,6 @@
 // captiondesk-sim: caption devices on a pseudo-terminal, for trying the program without hardware.
-//   captiondesk-sim [--address N]... [--version V] [--baud CODE] [--silent|--late MS|--corrupt]
-//                   [--answer-delay US]
+//   captiondesk-sim [--address N]... [--version V] [--baud CODE]
+//                   [--silent|--late MS|--corrupt|--bad-check] [--answer-delay US] [--line-rate]
 // Prints "pty PATH" first, then one line per frame heard, until SIGINT or SIGTERM.
 
 #include "sim/SimPty.h"
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
-                                "[--silent|--late MS|--corrupt] [--answer-delay US]\n";
+                                "[--silent|--late MS|--corrupt|--bad-check] [--answer-delay US] [--line-rate]\n";
 
 int usage(const char* message)
 {
@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     sim::Fault fault = sim::Fault::None;
     int lateMs = 0;
     std::optional<int> answerDelayUs;
+    bool lineRate = false;
 
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -82,6 +83,10 @@ int main(int argc, char** argv)
                 return usage("--answer-delay takes microseconds");
         } else if (arg == QLatin1String("--corrupt")) {
             fault = sim::Fault::Corrupt;
+        } else if (arg == QLatin1String("--bad-check")) {
+            fault = sim::Fault::BadCheck;
+        } else if (arg == QLatin1String("--line-rate")) {
+            lineRate = true;
         } else {
             return usage(qPrintable(QStringLiteral("unknown or incomplete option %1").arg(arg)));
         }
@@ -104,6 +109,7 @@ int main(int argc, char** argv)
     pty.setFault(fault, lateMs);
     if (answerDelayUs)
         pty.setAnswerDelayUs(*answerDelayUs);
+    pty.setLineRate(lineRate);
     pty.setLogSink([](const QString& line) {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);

@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 QFont songti(double points, bool bold = false)
@@ -54,6 +57,11 @@ Form2::Form2(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowTitleHint |
     m_progressDetail->setAlignment(Qt::AlignCenter);
     m_progressDetail->setFont(songti(9));
     m_progressDetail->hide();
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setTextVisible(false);
+    Controls::place(m_progressBar, 360, 1500, 3960, 210);
+    m_progressBar->hide();
     m_progressCancel = button(this, QStringLiteral("ProgressCancel"), QStringLiteral("取消"), 1800, 2300, 1095, 375);
     m_progressCancel->setFont(songti(9));
     m_progressCancel->hide();
@@ -75,6 +83,7 @@ void Form2::setProgressRole(const QString& text, bool cancellable)
     m_welcome->show();
     m_progressDetail->clear();
     m_progressDetail->show();
+    m_progressBar->hide();
     m_progressCancel->setVisible(cancellable);
     m_progressCancel->setEnabled(true);
 }
@@ -84,10 +93,23 @@ void Form2::setProgressDetail(const QString& detail)
     m_progressDetail->setText(detail);
 }
 
+void Form2::setProgressValue(qint64 done, qint64 total)
+{
+    if (total <= 0) {
+        m_progressBar->hide();
+        return;
+    }
+    // In thousandths, so that any byte count fits the bar's int range.
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+    m_progressBar->show();
+}
+
 void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
 {
     setWindowTitle(caption);
-    m_loading->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_loading, m_progressDetail, m_progressBar, m_progressCancel})
+        w->hide();
     m_text->resize(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
     setFixedSize(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));
     Controls::setEditorText(m_text, text);
@@ -97,7 +119,8 @@ void Form2::setTextRole(const QString& caption, const QString& text, QSize textT
 
 void Form2::setAddressRole()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_welcome})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_welcome, m_progressDetail, m_progressBar,
+                                                      m_progressCancel})
         w->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{m_addressPrompt, m_write, m_address})
         w->show();

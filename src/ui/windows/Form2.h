@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 // The small secondary window: start-up splash, please-wait window, report viewer, help viewer and
@@ -28,6 +29,8 @@ public:
     // transfer is), and a cancel button when the transfer can stop cleanly.
     void setProgressRole(const QString& text, bool cancellable);
     void setProgressDetail(const QString& detail);
+    // The bar under the label: done of total bytes; a total of 0 hides it.
+    void setProgressValue(qint64 done, qint64 total);
     // The report and help roles: the caption, the text area and the window at their sizes (twips).
     void setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
     // The address-writing role: the prompt, the field and the write button.
@@ -49,5 +52,6 @@ private:
     QLineEdit* m_address;
     QPushButton* m_write;
     QLabel* m_progressDetail;
+    QProgressBar* m_progressBar;
     QPushButton* m_progressCancel;
 };

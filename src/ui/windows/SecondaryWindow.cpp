@@ -46,6 +46,7 @@ void SecondaryWindow::showProgress(const QString& text, const SerialLink* link, 
     if (!form.isVisible())
         form.showCentred();
     m_progressLink = link;
+    // The first refresh comes with the timer, once the caller has begun the write it announced.
     if (link)
         m_progressTimer.start();
     QCoreApplication::processEvents();
@@ -78,11 +79,15 @@ void SecondaryWindow::followTransfer()
         return;
     const TransferEstimate t = m_progressLink->transfer();
     m_form->setProgressDetail(m_detailFormat ? m_detailFormat(t) : transferText(t.onLine, t.total, t.msLeft));
+    m_form->setProgressValue(t.onLine, t.total);
 }
 
 QString SecondaryWindow::transferText(qint64 onLine, qint64 total, int msLeft)
 {
     const QLocale locale(QLocale::English);
+    // The whole block is on its way; what is left is the device's own time to store it.
+    if (total > 0 && onLine >= total)
+        return QStringLiteral("已发送 %1 字节，等待设备应答").arg(locale.toString(total));
     return QStringLiteral("已发送 %1 / %2 字节，约剩 %3 秒")
         .arg(locale.toString(onLine), locale.toString(total))
         .arg((msLeft + 999) / 1000);

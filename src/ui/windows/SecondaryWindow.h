@@ -40,7 +40,7 @@ public:
     // The operator asked the running transfer to stop (cleared by showProgress).
     bool cancelRequested() const { return m_cancelRequested; }
 
-    // "已发送 12,000 / 58,000 字节，约剩 42 秒".
+    // "已发送 12,000 / 58,000 字节，约剩 42 秒"; once all is sent, "已发送 58,000 字节，等待设备应答".
     static QString transferText(qint64 onLine, qint64 total, int msLeft);
     // The report and help viewer: one window, reused while it is open.
     void showText(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);

@@ -222,20 +222,52 @@ TEST(SimLine, StaticDownloadInTwoParts)
     EXPECT_EQ(s.currentStatic, 1);
 }
 
+TEST(SimLine, StaticDownloadAcknowledgedOnceStored)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.setStoreTimeMs(700);
+    line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
+    EXPECT_EQ(line.takeTransmissions().front().dueMs, 0); // the frame is answered at once
+    line.receive(hex("811899"), kFast, 40);
+    const auto out = line.takeTransmissions();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front().dueMs, 740);
+    EXPECT_EQ(out.front().bytes, hex("99"));
+}
+
 TEST(SimLine, StaticDownloadDataWithWrongCheckIsNotAcknowledged)
 {
     SimLine line({{5, 0x21, 7}});
     line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
     allReplies(line);
+    line.takeLog();
     line.receive(hex("811898"), kFast, 3);
     EXPECT_TRUE(allReplies(line).isEmpty());
     EXPECT_TRUE(line.device(0).staticPicture.dots.isEmpty());
+    EXPECT_EQ(line.takeLog(), (QStringList{QStringLiteral("to FF  0x88 static download data, 2 dot bytes, check wrong"),
+                                           QStringLiteral("  device 5: check failed, frame ignored")}));
+}
+
+// The parameter store sets the picture's place now and keeps it for the device's next start.
+TEST(SimLine, StoredPlacementIsKept)
+{
+    SimLine line({{5, 0x21, 7}});
+    line.receive(hex("5A5BFFA8 0400 026C 6F 02 07  5A5BFFA9 0000"), kFast, 0);
+    EXPECT_EQ(allReplies(line), hex("99 03FFFC"));
+    const auto s = line.device(0);
+    EXPECT_EQ(s.savedPlacement.x, 1024);
+    EXPECT_EQ(s.savedPlacement.y, 620);
+    EXPECT_EQ(s.savedPlacement.attribute, 0x6F);
+    EXPECT_EQ(s.savedPlacement.saves, 1);
+    // A nudge moves the picture but not what is kept.
+    EXPECT_EQ(s.staticPicture.x, 1023);
+    EXPECT_EQ(s.staticPicture.attribute, 0x6F);
 }
 
 // Without an acknowledge the program sends no data block: what comes next is a new command.
 TEST(SimLine, NoDataBlockAwaitedWithoutAnAcknowledge)
 {
-    for (Fault fault : {Fault::Silent, Fault::Corrupt}) {
+    for (Fault fault : {Fault::Silent, Fault::Corrupt, Fault::BadCheck}) {
         SimLine line({{5, 0x21, 7}});
         line.setFault(fault);
         line.receive(hex("5A5BFF88 02 0001 0008 0050 90 02 00 00 C9"), kFast, 0);
@@ -343,7 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"corruptAck", Fault::Corrupt, 0, "5A5BFFAB0000", "66", 100},
                       FaultCase{"corruptAddress", Fault::Corrupt, 0, "5A5BFF120000", "FA", 100},
                       // 00 01 01 inverted: FF FE FE, whose check byte no longer matches FF XOR FE.
-                      FaultCase{"corruptNudge", Fault::Corrupt, 0, "5A5BFFA90101", "FFFEFE", 100}),
+                      FaultCase{"corruptNudge", Fault::Corrupt, 0, "5A5BFFA90101", "FFFEFE", 100},
+                      FaultCase{"badCheckAck", Fault::BadCheck, 0, "5A5BFFAB0000", "98", 100},
+                      // The position stays readable; only its check byte is off.
+                      FaultCase{"badCheckNudge", Fault::BadCheck, 0, "5A5BFFA90101", "000100", 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimLine, SilentDeviceStillActs)

@@ -1,40 +1,171 @@
 #include "ui/panels/static/StaticPanel.h"
 
+#include "common/Clock.h"
+#include "common/ProgramDirs.h"
+#include "common/Prompter.h"
+#include "content/StaticDownload.h"
+#include "content/StaticFields.h"
+#include "imaging/TextRaster.h"
+#include "link/SerialLink.h"
+#include "ui/panels/static/HeldNudge.h"
+#include "ui/shell/AddressSource.h"
+#include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormLists.h"
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/TextHolder.h"
+#include "ui/windows/ProgressWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString kPleaseWait = QStringLiteral("正在下载请稍等...");
+const QString kBroadcast = QStringLiteral("广播");
+
+// The captions beside the fields have no names of their own in the layout; they are reachable
+// as Frame12Label(0), Frame12Label(1), ...
+struct Caption
+{
+    const char* text;
+    int left;
+    int top;
+    int width;
+};
+
+constexpr Caption kTextCaptions[] = {
+    {"字体", 6400, 330, 520},   {"字符点阵", 6400, 730, 880},     {"行距", 7950, 730, 430},
+    {"字符垂直调整", 6400, 1130, 1230}, {"增高", 6400, 1530, 520},
+};
+constexpr Caption kPlacementCaptions[] = {
+    {"背景", 120, 1910, 1900},     {"图文亮度", 2120, 1910, 1500}, {"水平位移", 3720, 1910, 950},
+    {"垂直位移", 4720, 1910, 950}, {"点阵提取时灰度调整", 5720, 1910, 1800},
+};
+constexpr Caption kAdjustmentCaptions[] = {
+    {"← 粗调", 2200, 2860, 1100},
+    {"← 细调", 2200, 3380, 1100},
+};
+
+struct NudgeButton
+{
+    const char* name;
+    const char* caption;
+    int left;
+    NudgeAxis axis;
+    NudgeDirection direction;
+};
+
+// Each array's element 0 moves left or up, element 1 right or down.
+constexpr NudgeButton kCoarse[] = {
+    {"Command1(0)", "<", 120, NudgeAxis::Horizontal, NudgeDirection::LeftOrUp},
+    {"Command1(1)", ">", 620, NudgeAxis::Horizontal, NudgeDirection::RightOrDown},
+    {"Command27(0)", "∧", 1120, NudgeAxis::Vertical, NudgeDirection::LeftOrUp},
+    {"Command27(1)", "∨", 1620, NudgeAxis::Vertical, NudgeDirection::RightOrDown},
+};
+constexpr NudgeButton kFine[] = {
+    {"Command6(0)", "<", 120, NudgeAxis::Horizontal, NudgeDirection::LeftOrUp},
+    {"Command6(1)", ">", 620, NudgeAxis::Horizontal, NudgeDirection::RightOrDown},
+    {"Command7(0)", "∧", 1120, NudgeAxis::Vertical, NudgeDirection::LeftOrUp},
+    {"Command7(1)", "∨", 1620, NudgeAxis::Vertical, NudgeDirection::RightOrDown},
+};
+constexpr int kCoarseTop = 2780;
+constexpr int kFineTop = 3300;
+
+// A fine nudge holds the window this long after its answer, as the devices' tools always did, so
+// that quick clicks do not outrun the device.
+int finePauseMs(NudgeAxis axis)
+{
+    return axis == NudgeAxis::Horizontal ? 100 : 50;
+}
+
+} // namespace
 
 StaticPanel::StaticPanel(QWidget* form, PanelContext& context) : WorkPanel(form), m_context(context)
 {
-    using namespace Controls;
     m_frame = Controls::frame(form, QStringLiteral("Frame12"), QStringLiteral("图形、文字编辑下载"), 120, 1260, 9255, 3980);
-    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox4"), 120, 300, 5000, 1350);
-    auto* clear = clickLabel(m_frame, QStringLiteral("Label15"), QStringLiteral("<< 清除"), 5200, 300, 900, 255);
-    connect(clear, &ClickLabel::clicked, m_editor, &QPlainTextEdit::clear);
-    m_font = list(m_frame, QStringLiteral("Combo16"), {}, 6300, 300, 2800);
-    m_dotSize = field(m_frame, QStringLiteral("Text12"), QStringLiteral("48"), 6300, 700, 600, 300);
-    m_lineSpacing = list(m_frame, QStringLiteral("Combo4"), FormLists::numbers(0, 16), 7000, 700, 700);
-    m_shift = list(m_frame, QStringLiteral("Combo15"), {}, 7800, 700, 1300);
-    m_heightIncrease = list(m_frame, QStringLiteral("Combo17"), {}, 6300, 1100, 1300);
-    m_bold = check(m_frame, QStringLiteral("Check4"), QStringLiteral("粗体"), 7800, 1100, 900, 300);
-    m_background = list(m_frame, QStringLiteral("Combo13"), FormLists::backgrounds(), 120, 1800, 2000);
-    m_brightness = list(m_frame, QStringLiteral("Combo27"), FormLists::pictureBrightness(), 2200, 1800, 1500);
-    m_savePosition = list(m_frame, QStringLiteral("Combo14"), FormLists::savePositions(), 3800, 1800, 1500);
-    m_savePosition->hide();
-    m_x = field(m_frame, QStringLiteral("Text22"), QStringLiteral("8"), 120, 2300, 700, 300);
-    m_y = field(m_frame, QStringLiteral("Text9"), QStringLiteral("80"), 900, 2300, 700, 300);
-    m_grayAdjustment = field(m_frame, QStringLiteral("Text23"), QStringLiteral("0"), 1700, 2300, 700, 300);
-    for (QLineEdit* f : {m_dotSize, m_x, m_y, m_grayAdjustment})
-        bindInputRule(f, context.prompter);
+    int caption = 0;
+    auto addCaptions = [&](const auto& captions) {
+        for (const Caption& c : captions)
+            Controls::label(m_frame, QStringLiteral("Frame12Label(%1)").arg(caption++), QString::fromUtf8(c.text),
+                            c.left, c.top, c.width, 255);
+    };
+    addCaptions(kTextCaptions);
+    addCaptions(kPlacementCaptions);
+    addCaptions(kAdjustmentCaptions);
+    buildTextControls();
+    buildPlacementControls();
+    buildAdjustmentControls();
     m_frame->hide();
+}
+
+void StaticPanel::buildTextControls()
+{
+    using namespace Controls;
+    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox4"), 120, 300, 5000, 1350);
+    auto* clear = clickLabel(m_frame, QStringLiteral("Label15"), QStringLiteral("<< 清除"), 5200, 330, 1000, 255);
+    m_across = option(m_frame, QStringLiteral("Option5(0)"), QStringLiteral("文字横排"), 5200, 640, 1150, 300);
+    m_down = option(m_frame, QStringLiteral("Option5(1)"), QStringLiteral("文字纵排"), 5200, 940, 1150, 300);
+    m_across->setChecked(true);
+    m_downloadText = button(m_frame, QStringLiteral("Command31"), QStringLiteral("下载字符"), 5200, 1260, 1100, 390);
+
+    m_font = list(m_frame, QStringLiteral("Combo16"), {}, 6950, 300, 2185);
+    m_dotSize = field(m_frame, QStringLiteral("Text12"), QStringLiteral("48"), 7300, 700, 550, 330);
+    m_lineSpacing = list(m_frame, QStringLiteral("Combo4"), FormLists::numbers(0, 16), 8400, 700, 735);
+    m_shift = list(m_frame, QStringLiteral("Combo15"), {}, 7650, 1100, 1485);
+    m_heightIncrease = list(m_frame, QStringLiteral("Combo17"), {}, 6950, 1500, 1100);
+    m_bold = check(m_frame, QStringLiteral("Check4"), QStringLiteral("粗体"), 8250, 1500, 885, 330);
+
+    // The holder mirrors the editor, whatever changed it (typing, clearing, the layout switch).
+    connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { m_context.holder.setText(Controls::editorText(m_editor)); });
+    connect(clear, &ClickLabel::clicked, m_editor, &QPlainTextEdit::clear);
+    connect(m_across, &QRadioButton::clicked, this, &StaticPanel::LayoutSwitch);
+    connect(m_down, &QRadioButton::clicked, this, &StaticPanel::LayoutSwitch);
+    connect(m_downloadText, &QPushButton::clicked, this, &StaticPanel::downloadText);
+}
+
+void StaticPanel::buildPlacementControls()
+{
+    using namespace Controls;
+    m_background = list(m_frame, QStringLiteral("Combo13"), FormLists::backgrounds(), 120, 2180, 1900);
+    m_brightness = list(m_frame, QStringLiteral("Combo27"), FormLists::pictureBrightness(), 2120, 2180, 1500);
+    m_x = field(m_frame, QStringLiteral("Text22"), QStringLiteral("8"), 3720, 2180, 900, 330);
+    m_y = field(m_frame, QStringLiteral("Text9"), QStringLiteral("80"), 4720, 2180, 900, 330);
+    m_grayAdjustment = field(m_frame, QStringLiteral("Text23"), QStringLiteral("0"), 5720, 2180, 900, 330);
+    m_downloadPicture = button(m_frame, QStringLiteral("Command30"), QStringLiteral("下载图片"), 7600, 1980, 1535, 530);
+    // Where a download is kept in the device; only the logo place is used from this panel.
+    m_savePosition = list(m_frame, QStringLiteral("Combo14"), FormLists::savePositions(), 5720, 1500, 1000);
+    m_savePosition->hide();
+    for (QLineEdit* f : {m_dotSize, m_x, m_y, m_grayAdjustment})
+        bindInputRule(f, m_context.prompter);
+    connect(m_downloadPicture, &QPushButton::clicked, this, &StaticPanel::downloadPicture);
+}
+
+void StaticPanel::buildAdjustmentControls()
+{
+    using namespace Controls;
+    m_held = new HeldNudge(m_context, this);
+    for (const NudgeButton& b : kCoarse) {
+        QPushButton* coarse = button(m_frame, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.left,
+                                     kCoarseTop, 480, 420);
+        m_held->addButton(coarse, b.axis, b.direction);
+    }
+    for (const NudgeButton& b : kFine) {
+        QPushButton* fine =
+            button(m_frame, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.left, kFineTop, 480, 420);
+        connect(fine, &QPushButton::clicked, this, [this, b] { nudgeOnce(b.axis, b.direction); });
+    }
+    m_save = button(m_frame, QStringLiteral("Command9"), QStringLiteral("修改并保存显示参数"), 3720, 3000, 2600, 500);
+    connect(m_held, &HeldNudge::moved, this, &StaticPanel::showPosition);
+    connect(m_save, &QPushButton::clicked, this, &StaticPanel::saveDisplayParams);
 }
 
 void StaticPanel::initialise(const QStringList& fonts)
@@ -61,5 +192,167 @@ void StaticPanel::opened()
     holder.setWidth(m_editor->width());
     const QString text = Controls::editorText(m_editor);
     holder.setText(text);
-    m_horizontalText = text;
+    // In columns the editor shows a turned copy; the text typed across is the one kept.
+    if (!m_vertical)
+        m_horizontalText = text;
+}
+
+void StaticPanel::setEditorLocked(bool locked)
+{
+    m_editor->setReadOnly(locked);
+    QPalette palette = QApplication::palette();
+    if (locked)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Mid));
+    m_editor->setPalette(palette);
+}
+
+void StaticPanel::LayoutSwitch()
+{
+    TextHolder& holder = m_context.holder;
+    const bool vertical = m_down->isChecked();
+    // Choosing the layout already in force changes nothing: the text typed since is not lost.
+    if (vertical == m_vertical)
+        return;
+    m_vertical = vertical;
+    if (!vertical) {
+        setEditorLocked(false);
+        Controls::setEditorText(m_editor, m_horizontalText);
+        m_down->setEnabled(true);
+        return;
+    }
+    m_horizontalText = Controls::editorText(m_editor);
+    m_down->setEnabled(false);
+    holder.setText(m_horizontalText);
+    const QString turned = TransposeVertical(holder.lines());
+    Controls::setEditorText(m_editor, turned);
+    holder.setText(turned);
+    setEditorLocked(true);
+}
+
+std::optional<StaticDisplay> StaticPanel::readDisplay()
+{
+    StaticDisplay at;
+    for (auto [field, text, value] : {std::tuple{StaticField::HorizontalPosition, m_x->text(), &at.x},
+                                      std::tuple{StaticField::VerticalPosition, m_y->text(), &at.y}}) {
+        const FieldReading reading = readStaticField(field, text);
+        if (!reading.ok()) {
+            m_context.prompter.critical(reading.refusal, QStringLiteral("错误"));
+            return std::nullopt;
+        }
+        *value = *reading.value;
+    }
+    at.background = m_background->currentIndex();
+    at.brightness = m_brightness->currentIndex();
+    return at;
+}
+
+std::optional<int> StaticPanel::readGrayAdjustment()
+{
+    if (m_grayAdjustment->text().isEmpty())
+        m_grayAdjustment->setText(QStringLiteral("0"));
+    const FieldReading reading = readStaticField(StaticField::GrayAdjustment, m_grayAdjustment->text());
+    if (!reading.ok()) {
+        m_context.prompter.critical(reading.refusal, QStringLiteral("错误"));
+        return std::nullopt;
+    }
+    return reading.value;
+}
+
+void StaticPanel::downloadPicture()
+{
+    m_context.guard.run(m_downloadPicture->text(), [&](CommandGuard::Scope& scope) {
+        const std::optional<StaticDisplay> at = readDisplay();
+        if (!at)
+            return;
+        const std::optional<int> k = readGrayAdjustment();
+        if (!k)
+            return;
+        ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
+        StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
+        const StaticOutcome outcome =
+            download.picture(*at, *k, m_context.dirs.programDir(), [&]() -> std::optional<AddressTarget> {
+                std::optional<AddressTarget> to = m_context.addresses.resolve();
+                if (to)
+                    scope.setTarget(*to);
+                return to;
+            });
+        if (outcome == StaticOutcome::Done)
+            scope.setAcknowledged();
+    });
+}
+
+void StaticPanel::downloadText()
+{
+    m_context.guard.run(m_downloadText->text(), [&](CommandGuard::Scope& scope) {
+        const std::optional<StaticDisplay> at = readDisplay();
+        if (!at)
+            return;
+        const FieldReading size = readStaticField(StaticField::DotSize, m_dotSize->text());
+        if (!size.ok()) {
+            m_context.prompter.critical(size.refusal, QStringLiteral("错误"));
+            return;
+        }
+        const std::optional<int> k = readGrayAdjustment();
+        if (!k)
+            return;
+        StaticTextStyle style;
+        style.family = m_font->currentText();
+        style.size = *size.value;
+        style.lineSpacing = m_lineSpacing->currentIndex();
+        style.shift = m_shift->currentIndex() - 20; // entry 20 is "原形"
+        style.extraHeight = m_heightIncrease->currentIndex();
+        style.bold = m_bold->isChecked();
+        // The holder is shared with the send panel: lay the editor's text out again at the editor's
+        // width, so the lines drawn are the lines shown here.
+        TextHolder& holder = m_context.holder;
+        holder.setWidth(m_editor->width());
+        holder.setText(Controls::editorText(m_editor));
+
+        ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
+        StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
+        const StaticOutcome outcome =
+            download.text(holder.lines(), style, *at, *k, [&]() -> std::optional<AddressTarget> {
+                std::optional<AddressTarget> to = m_context.addresses.resolve();
+                if (to)
+                    scope.setTarget(*to);
+                return to;
+            });
+        if (outcome == StaticOutcome::Done)
+            scope.setAcknowledged();
+    });
+}
+
+void StaticPanel::nudgeOnce(NudgeAxis axis, NudgeDirection direction)
+{
+    SerialLink& link = m_context.link;
+    m_context.guard.run(QStringLiteral("细调") + nudgeWords(axis, direction), [&](CommandGuard::Scope& scope) {
+        scope.setTargetText(kBroadcast);
+        if (!link.OpenPort())
+            return;
+        if (const std::optional<int> position = NudgeOffset(link, m_context.prompter, axis, direction)) {
+            scope.setAcknowledged();
+            showPosition(axis, *position);
+            QCoreApplication::processEvents();
+            m_context.clock.pause(finePauseMs(axis));
+        }
+        link.ClosePort();
+    });
+}
+
+void StaticPanel::saveDisplayParams()
+{
+    m_context.guard.run(m_save->text(), [&](CommandGuard::Scope& scope) {
+        scope.setTargetText(kBroadcast);
+        const std::optional<StaticDisplay> at = readDisplay();
+        if (!at)
+            return;
+        if (SaveDisplayParams(m_context.link, m_context.prompter, *at))
+            scope.setAcknowledged();
+    });
+}
+
+void StaticPanel::showPosition(NudgeAxis axis, int position)
+{
+    // The field's entry rule judges the device's number like any other text.
+    (axis == NudgeAxis::Horizontal ? m_x : m_y)->setText(QString::number(position));
 }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include "content/DisplayAdjustment.h"
+#include "content/StaticDisplay.h"
 #include "ui/shell/WorkPanel.h"
 
 #include <QString>
 
+#include <optional>
+
 struct PanelContext;
+class HeldNudge;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 
 // The static picture and text panel Frame12: a picture file or typed text becomes the devices'
-// static picture, placed, with its background and brightness.
+// static picture, placed, with its background and brightness; the arrow buttons move it on the
+// video and "修改并保存显示参数" makes the devices keep its place.
 class StaticPanel : public WorkPanel
 {
     Q_OBJECT
@@ -28,10 +36,30 @@ public:
     void initialise(const QStringList& fonts);
     QString horizontalText() const { return m_horizontalText; }
 
+    // Option5: "文字横排" puts the text typed across back, "文字纵排" turns it into columns.
+    void LayoutSwitch();
+    void downloadPicture();
+    void downloadText();
+    void nudgeOnce(NudgeAxis axis, NudgeDirection direction);
+    void saveDisplayParams();
+
 private:
+    void buildTextControls();
+    void buildPlacementControls();
+    void buildAdjustmentControls();
+    // The place, background and brightness, or nothing after telling the operator which position
+    // field cannot be read.
+    std::optional<StaticDisplay> readDisplay();
+    // The gray adjustment k; an empty field becomes "0" first.
+    std::optional<int> readGrayAdjustment();
+    void showPosition(NudgeAxis axis, int position);
+    void setEditorLocked(bool locked);
+
     PanelContext& m_context;
     QGroupBox* m_frame;
     QPlainTextEdit* m_editor;      // RichTextBox4
+    QRadioButton* m_across;        // Option5(0)
+    QRadioButton* m_down;          // Option5(1)
     QComboBox* m_font;             // Combo16
     QLineEdit* m_dotSize;          // Text12
     QComboBox* m_lineSpacing;      // Combo4
@@ -44,5 +72,10 @@ private:
     QLineEdit* m_x;                // Text22
     QLineEdit* m_y;                // Text9
     QLineEdit* m_grayAdjustment;   // Text23
+    QPushButton* m_downloadText;   // Command31
+    QPushButton* m_downloadPicture; // Command30
+    QPushButton* m_save;           // Command9
+    HeldNudge* m_held;             // Command1, Command27
     QString m_horizontalText;
+    bool m_vertical = false;
 };

@@ -1,0 +1,67 @@
+#include "content/DisplayAdjustment.h"
+
+#include "common/Prompter.h"
+#include "link/CommandFrame.h"
+#include "link/SerialLink.h"
+
+namespace {
+
+constexpr quint8 kFixedMark = 0x02; // as in the static download frame
+const QString kNoAnswer = QStringLiteral("通信应答错误！");
+
+} // namespace
+
+QByteArray nudgeFrame(NudgeAxis axis, NudgeDirection direction)
+{
+    const quint8 d = quint8(direction);
+    return CommandFrame::build(kBroadcast, CommandClass(quint8(axis)), {d, d});
+}
+
+QByteArray displayParamsFrame(const StaticDisplay& at)
+{
+    QByteArray frame = CommandFrame::build(kBroadcast, CommandClass::StorePosition,
+                                           {quint8(at.x >> 8), quint8(at.x), quint8(at.y >> 8), quint8(at.y),
+                                            at.attribute(), kFixedMark});
+    frame += char(CommandFrame::xorCheck(QByteArrayView(frame).sliced(4)));
+    return frame;
+}
+
+std::optional<NudgeReply> decodeNudgeReply(const QByteArray& bytes)
+{
+    if (bytes.size() != 3)
+        return std::nullopt;
+    const quint8 high = quint8(bytes[0]);
+    const quint8 low = quint8(bytes[1]);
+    return NudgeReply{high * 256 + low, quint8(high ^ low) == quint8(bytes[2])};
+}
+
+std::optional<int> NudgeOffset(SerialLink& link, Prompter& prompter, NudgeAxis axis, NudgeDirection direction)
+{
+    if (!link.WriteBytes(nudgeFrame(axis, direction)))
+        return std::nullopt;
+    if (link.ReceiveReply(3, kAdjustmentReplyMs) == QLatin1String("Err")) {
+        if (!link.failed())
+            prompter.inform(kNoAnswer);
+        return std::nullopt;
+    }
+    const std::optional<NudgeReply> reply = decodeNudgeReply(link.LastReplyBytes());
+    if (!reply)
+        return std::nullopt;
+    if (!reply->checkOk)
+        prompter.inform(QStringLiteral("通信应答错误！2"));
+    return reply->position;
+}
+
+bool SaveDisplayParams(SerialLink& link, Prompter& prompter, const StaticDisplay& at)
+{
+    if (!link.OpenPort())
+        return false;
+    bool acknowledged = false;
+    if (link.WriteBytes(displayParamsFrame(at))) {
+        acknowledged = link.ReceiveReply(1, kAdjustmentReplyMs) == QLatin1String("99");
+        if (!acknowledged)
+            prompter.inform(kNoAnswer);
+    }
+    link.ClosePort();
+    return acknowledged;
+}

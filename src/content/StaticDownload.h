@@ -1,0 +1,81 @@
+#pragma once
+
+#include "content/StaticDisplay.h"
+#include "imaging/TextRaster.h"
+#include "link/Addressing.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Prompter;
+class SerialLink;
+class WorkCanvas;
+struct DotMatrix;
+
+// The static panel's download frame (class 0x88), 16 + q bytes: the picture's size, its place and
+// attribute, the queue inside the frame, and a check byte, the XOR of everything from byte 4 on.
+// The send panel's picture frame shares the class but has another layout and no reply.
+QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, const StaticDisplay& at);
+// The dots in one block, followed by their XOR.
+QByteArray staticDataBlock(const QByteArray& dots);
+
+// Time the devices get to answer the parameter frame, and to store the data block once it has
+// crossed the line.
+inline constexpr int kParameterReplyMs = 1550;
+inline constexpr int kDataReplyMs = 5550;
+
+// The please-wait window of a download.
+class DownloadProgress
+{
+public:
+    virtual ~DownloadProgress() = default;
+    virtual void show() = 0;
+    // The data block goes out now: the window follows it on the line.
+    virtual void followBlock() = 0;
+    virtual void hide() = 0;
+};
+
+enum class StaticOutcome
+{
+    NotSent,        // refused, cancelled, or the port would not open: the operator was told why
+    Done,           // both replies came: "下载完成！"
+    NoParameterAck, // "参数传送后通信应答错误！1"; the data block was not sent
+    NoDataAck,      // "图片数据传送后通信应答错误！2"
+    LineFailed,     // a write failed; the link told the operator and closed the port
+};
+
+// The transfer that picture and text downloads share: the frame, 0x99 within 1,550 ms, the data
+// block in one write, 0x99 after it. The progress window is on screen when it is called and hidden
+// when it returns, before any message of a reply. Opens the port when it is closed and always
+// closes it.
+StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
+                             const DotMatrix& dots, const StaticDisplay& at);
+
+// A picture file or rendered text downloaded as the devices' static picture. The caller has read
+// the panel's fields; every check and dialog comes before the port is opened.
+class StaticDownload
+{
+public:
+    using Resolver = std::function<std::optional<AddressTarget>()>;
+
+    StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas, DownloadProgress& progress);
+
+    // "下载图片": the picture dialog starts in startDir.
+    StaticOutcome picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
+                          const Resolver& resolve);
+    // "下载字符": the lines as the text holder shows them.
+    StaticOutcome text(const QStringList& lines, const StaticTextStyle& style, const StaticDisplay& at,
+                       int grayAdjustment, const Resolver& resolve);
+
+private:
+    StaticOutcome send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to);
+
+    SerialLink& m_link;
+    Prompter& m_prompter;
+    WorkCanvas& m_canvas;
+    DownloadProgress& m_progress;
+};
