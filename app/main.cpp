@@ -5,6 +5,7 @@
 #include "sim/SimPty.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/shell/Form1.h"
+#include "ui/shell/WindowLayout.h"
 #include "ui/script/ScriptPrompter.h"
 #include "ui/script/ScriptRunner.h"
 
@@ -70,7 +71,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("COMn=DEVICE"));
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Keep settings and records in DIR."),
                                   QStringLiteral("DIR"));
-    parser.addOptions({simulate, script, port, home});
+    const QCommandLineOption layout(QStringLiteral("layout"),
+                                    QStringLiteral("Arrange the window for this run: full (every function) or shipped."),
+                                    QStringLiteral("full|shipped"));
+    parser.addOptions({simulate, script, port, home, layout});
     parser.process(app);
 
     const ProgramDirs dirs = ProgramDirs::resolve(parser.value(home));
@@ -101,6 +105,15 @@ int main(int argc, char** argv)
         ports.set(com, device);
     }
 
+    std::optional<WindowLayout> windowLayout;
+    if (parser.isSet(layout)) {
+        windowLayout = parseLayoutName(parser.value(layout).toLocal8Bit().constData());
+        if (!windowLayout) {
+            std::fprintf(stderr, "captiondesk: --layout takes full or shipped\n");
+            return 2;
+        }
+    }
+
     SystemClock clock;
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
@@ -112,14 +125,14 @@ int main(int argc, char** argv)
             return 2;
         }
         ScriptPrompter prompter(out);
-        Form1 form({prompter, clock, ports, dirs});
+        Form1 form({prompter, clock, ports, dirs, windowLayout});
         form.load();
         ScriptRunner runner(form, prompter, out);
         return runner.run(*lines);
     }
 
     DialogPrompter prompter;
-    Form1 form({prompter, clock, ports, dirs});
+    Form1 form({prompter, clock, ports, dirs, windowLayout});
     form.load();
     return app.exec();
 }

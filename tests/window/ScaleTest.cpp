@@ -16,7 +16,7 @@ class Scale : public WindowTest
 
 TEST_F(Scale, EveryPartLandsAtTheScreensScale)
 {
-    start();
+    start(WindowLayout::Full);
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
     const QByteArray wanted = qgetenv("EXPECTED_DPI");
     if (!wanted.isEmpty()) {
@@ -25,13 +25,16 @@ TEST_F(Scale, EveryPartLandsAtTheScreensScale)
     const auto px = [dpi](int twips) { return int(std::lround(twips * dpi / 1440.0)); };
 
     EXPECT_EQ(form->width(), px(9600));
-    EXPECT_EQ(form->height(), px(5800));
+    EXPECT_EQ(form->height(), px(6560));
     const struct
     {
         const char* name;
         int left, top, width;
     } parts[] = {
-        {"Frame12", 120, 1260, 9255}, // placed by the panel button at start-up
+        {"Frame12", 120, 1710, 9255}, // placed by the panel button at start-up
+        {"Command26", 120 + 2 * (1815 + 45), 840, 1815},
+        {"Frame2", 120, 1320, 6000},
+        {"StatusLine", 120, 5740, 9255},
         {"Command10", 2700, 160, 1080},
         {"Command4", 8640, 160, 800},
         {"Frame9", 100, 20, 2500},

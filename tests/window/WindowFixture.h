@@ -23,9 +23,11 @@ class WindowTest : public ::testing::Test
 protected:
     WindowTest() : dirs(home.path()) { dirs.ensureSaveDir(); }
 
-    Form1& start()
+    // The shipped layout unless a test asks for the full one: most window tests check the documented
+    // places and visibility.
+    Form1& start(WindowLayout layout = WindowLayout::Shipped)
     {
-        form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs});
+        form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs, layout});
         form->load();
         return *form;
     }

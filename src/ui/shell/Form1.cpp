@@ -11,6 +11,7 @@
 #include "ui/panels/static/StaticPanel.h"
 #include "ui/shell/AddressBar.h"
 #include "ui/shell/PanelHost.h"
+#include "ui/shell/StatusLine.h"
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/InputRules.h"
@@ -62,6 +63,9 @@ Form1::Form1(Form1Services services)
     m_menu = new MaintenanceMenu(this, m_context);
     m_fontLibrary = new FontLibraryDownload(this, m_context);
     buildHiddenFrames();
+    m_statusLine = new StatusLine(this);
+    m_layout = services.layout.value_or(readLayoutSetting(services.dirs));
+    buildLayoutSwitch();
     wire();
 }
 
@@ -85,6 +89,7 @@ void Form1::wire()
     m_addressBar->setQueueEntries([this] { return m_addressBook->entries(); });
 
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
+    connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
     connect(m_sendPanel, &SendPanel::modeChosen, m_host, &PanelHost::adoptSendPanel);
     connect(m_fontLibrary, &FontLibraryDownload::fileChosen, m_sendPanel, &SendPanel::showInEditor);
     connect(m_messagePanel, &ShortMessagePanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);
@@ -114,8 +119,15 @@ void Form1::showPanel(CurrentPanel panel)
 void Form1::panelSwitching(CurrentPanel panel)
 {
     // What stands beside the panels on the window and gives way to them.
+    if (panel == CurrentPanel::Send)
+        m_messagePanel->hideEditor();
+    if (m_layout == WindowLayout::Full) {
+        if (panel != CurrentPanel::Send)
+            m_sendPanel->hideSendControls();
+        return;
+    }
     switch (panel) {
-    case CurrentPanel::Send: m_messagePanel->hideEditor(); break;
+    case CurrentPanel::Send:
     case CurrentPanel::ScrollParameters: break;
     case CurrentPanel::StaticContent:
         m_sendPanel->hideSendControls();
@@ -127,25 +139,9 @@ void Form1::panelSwitching(CurrentPanel panel)
     }
 }
 
-void Form1::ArrangeMainWindow()
-{
-    setWindowHeight(9900);
-    QGroupBox* send = m_sendPanel->frame();
-    QGroupBox* book = m_addressBook->frame();
-    Controls::move(book, Controls::left(send), Controls::top(send) + Controls::height(send) + 600);
-    QGroupBox* menu = m_menu->frame();
-    Controls::place(menu, 0, Controls::top(book) + Controls::height(book) + 400, kFormWidth, Controls::height(menu));
-    showPanel(CurrentPanel::StaticContent);
-}
-
 void Form1::HideSelectors()
 {
     m_topBar->hideSelectors();
-}
-
-void Form1::setWindowHeight(int twips)
-{
-    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(twips));
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

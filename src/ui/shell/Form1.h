@@ -5,6 +5,7 @@
 #include "records/RecordLists.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
+#include "ui/shell/WindowLayout.h"
 #include "ui/shell/WorkPanel.h"
 #include "ui/widgets/TextHolder.h"
 
@@ -29,6 +30,7 @@ class SendPanel;
 class ShortMessagePanel;
 class ShortcutPanel;
 class StaticPanel;
+class StatusLine;
 class TopBar;
 
 // What the main window needs from outside: the prompter, the clock, the port mapping and the
@@ -39,6 +41,8 @@ struct Form1Services
     Clock& clock;
     const PortMap& ports;
     const ProgramDirs& dirs;
+    // The layout for this run; otherwise the one kept in the settings.
+    std::optional<WindowLayout> layout = std::nullopt;
 };
 
 // The main window: a fixed top bar, the address mode frame, one work panel at a time, the address
@@ -65,6 +69,13 @@ public:
     void HideSelectors();
     void showPanel(CurrentPanel panel);
 
+    WindowLayout windowLayout() const { return m_layout; }
+    // The operator's switch: arranges the window anew and keeps the choice.
+    void chooseLayout(WindowLayout layout);
+
+signals:
+    void layoutChanged(WindowLayout layout);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +86,12 @@ private:
     void wire();
     void panelSwitching(CurrentPanel panel);
     void setWindowHeight(int twips);
+    void buildLayoutSwitch();
+    // Puts what the layout decides where it belongs: the panel buttons, the address mode frame, the
+    // work area, the send panel, the status line and the font library button.
+    void applyLayout();
+    // The window's height once started, before the menu is unfolded.
+    int restingHeight() const;
     void restorePortSettings();
     void saveSendMode();
 
@@ -104,5 +121,7 @@ private:
     MaintenanceMenu* m_menu = nullptr;
     FontLibraryDownload* m_fontLibrary = nullptr;
     QGroupBox* m_frame6 = nullptr; // the static caption frame, never shown
+    StatusLine* m_statusLine = nullptr;
+    WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
 };

@@ -74,7 +74,7 @@ void Form1::load()
     m_windows->form()->hide();
     HideSelectors();
     ArrangeMainWindow();
-    setWindowHeight(5800);
+    setWindowHeight(restingHeight());
     QCoreApplication::processEvents();
 
     if (const std::optional<int> mode = readSavedNumber(dirs, QStringLiteral("end_fs_mode.txt"));

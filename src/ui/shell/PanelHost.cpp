@@ -33,11 +33,42 @@ PanelHost::PanelHost(QWidget* form) : QObject(form)
         const PanelButton& b = kPanelButtons[i];
         QPushButton* button = Controls::button(form, QString::fromLatin1(b.name), QString::fromUtf8(b.caption),
                                                b.left, 840, b.width, 495);
-        button->hide();
         m_buttons[size_t(i)] = button;
         connect(button, &QPushButton::clicked, this, [this, i] { show(CurrentPanel(i)); });
     }
+    placeButtonsAsShipped();
     m_buttons[size_t(CurrentPanel::Send)]->setEnabled(false);
+}
+
+void PanelHost::placeButtonsAsShipped()
+{
+    for (int i = 0; i < kPanelCount; ++i) {
+        const PanelButton& b = kPanelButtons[i];
+        Controls::place(m_buttons[size_t(i)], b.left, 840, b.width, 495);
+        m_buttons[size_t(i)]->hide();
+    }
+}
+
+void PanelHost::placeButtonsInRow(int top, int height)
+{
+    // In the order of the work panels, as wide as the work area.
+    constexpr int kLeft = 120, kWidth = 9255, kGap = 45;
+    const int width = (kWidth - (kPanelCount - 1) * kGap) / kPanelCount;
+    for (int i = 0; i < kPanelCount; ++i) {
+        Controls::place(m_buttons[size_t(i)], kLeft + i * (width + kGap), top, width, height);
+        m_buttons[size_t(i)]->show();
+    }
+}
+
+void PanelHost::placeCurrent()
+{
+    placeFrame(m_current);
+}
+
+void PanelHost::placeFrame(CurrentPanel id)
+{
+    if (const int height = kPanelButtons[size_t(id)].panelHeight)
+        Controls::place(m_panels[size_t(id)]->frame(), 120, m_workTop, 9255, height);
 }
 
 void PanelHost::addPanel(CurrentPanel id, WorkPanel* panel)
@@ -55,8 +86,7 @@ void PanelHost::switchFrames(CurrentPanel id)
     m_current = id;
     QGroupBox* frame = m_panels[size_t(id)]->frame();
     frame->show();
-    if (const int height = kPanelButtons[size_t(id)].panelHeight)
-        Controls::place(frame, 120, 1260, 9255, height);
+    placeFrame(id);
 }
 
 void PanelHost::show(CurrentPanel id)

@@ -28,6 +28,16 @@ public:
     // A send mode was chosen: the send panel takes the work area without being set up again.
     void adoptSendPanel();
 
+    // Where the work area begins (twips): the panels other than the send panel are placed there.
+    void setWorkTop(int top) { m_workTop = top; }
+    int workTop() const { return m_workTop; }
+    // The buttons as the shipped window has them: hidden, partly beyond its edge.
+    void placeButtonsAsShipped();
+    // The buttons in one row across the window, shown.
+    void placeButtonsInRow(int top, int height);
+    // Places the current panel's frame again (after a layout change), without its own steps.
+    void placeCurrent();
+
 signals:
     // The frames are switched; what stands beside the panels may follow before the panel's own
     // steps run.
@@ -36,7 +46,10 @@ signals:
 private:
     void switchFrames(CurrentPanel id);
 
+    void placeFrame(CurrentPanel id);
+
     CurrentPanel m_current = CurrentPanel::Send;
+    int m_workTop = 1260;
     std::array<QPushButton*, kPanelCount> m_buttons{};
     std::array<WorkPanel*, kPanelCount> m_panels{};
 };

@@ -93,6 +93,11 @@ void SendPanel::buildControls(QWidget* form)
     m_slotText = field(form, QStringLiteral("Text10"), QString(), 120, 3480, 7000, 300);
     m_slotText->setReadOnly(true);
     m_slotRow = field(form, QStringLiteral("Text11"), QString(), 7200, 3480, 600, 300);
+    // Captions of the slot fields, where the window has room for them.
+    m_slotTextLabel = label(form, QStringLiteral("SlotTextLabel"), QStringLiteral("选中的信息"), 120, 3480, 1000, 300);
+    m_slotRowLabel = label(form, QStringLiteral("SlotRowLabel"), QStringLiteral("序号"), 7200, 3480, 500, 300);
+    m_slotTextLabel->hide();
+    m_slotRowLabel->hide();
 
     for (QLineEdit* f : {m_seconds, m_vertical, m_dotSize})
         bindInputRule(f, m_context.prompter);
@@ -180,6 +185,38 @@ void SendPanel::hideSendControls()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m_slotText, m_slotRow, m_send[0], m_send[1]})
         w->hide();
+    showSlotLabels();
+}
+
+void SendPanel::moveTo(int left, int top)
+{
+    Controls::move(m_frame, left, top);
+    Controls::move(m_slotText, left, top + 2460);
+    setSlotLabels(m_slotLabels);
+}
+
+void SendPanel::setSlotLabels(bool labelled)
+{
+    // With captions the fields make room for them on their row; without, they stand as shipped.
+    m_slotLabels = labelled;
+    const int top = Controls::top(m_slotText);
+    const int left = Controls::left(m_frame);
+    if (labelled) {
+        Controls::place(m_slotTextLabel, left, top + 30, 1000, 270);
+        Controls::place(m_slotText, left + 1000, top, 5900, 300);
+        Controls::place(m_slotRowLabel, left + 7000, top + 30, 500, 270);
+        Controls::place(m_slotRow, left + 7500, top, 600, 300);
+    } else {
+        Controls::place(m_slotText, left, top, 7000, 300);
+        Controls::place(m_slotRow, left + 7080, top, 600, 300);
+    }
+    showSlotLabels();
+}
+
+void SendPanel::showSlotLabels()
+{
+    m_slotTextLabel->setVisible(m_slotLabels && !m_slotText->isHidden());
+    m_slotRowLabel->setVisible(m_slotLabels && !m_slotRow->isHidden());
 }
 
 void SendPanel::recordUpdated(const QString& recordFile)
@@ -232,6 +269,7 @@ void SendPanel::ModeChange(int index)
     m_bootScroll->setVisible(index <= 1);
     m_slotText->setVisible(isListMode(mode));
     m_slotRow->setVisible(isListMode(mode));
+    showSlotLabels();
 
     if (isDotStaticMode(mode))
         Controls::place(m_editor, 120, 360, 5000, 1350);

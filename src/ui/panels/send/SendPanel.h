@@ -53,6 +53,10 @@ public:
     void initialise(const QStringList& fonts);
     // The slot fields and send buttons give way to another panel's work area.
     void hideSendControls();
+    // The panel at a place of the window (twips), the slot fields under it.
+    void moveTo(int left, int top);
+    // Small captions beside the slot fields (the full layout).
+    void setSlotLabels(bool labelled);
     // A record file changed: its list shows at once when the current mode lists it.
     void recordUpdated(const QString& recordFile);
     // Shows a text in the send editor (the font library download shows its file there).
@@ -77,6 +81,7 @@ private:
     void startCountdown(int seconds);
     void countdownTick();
     void setEditorLocked(bool locked);
+    void showSlotLabels();
 
     PanelContext& m_context;
     QGroupBox* m_frame = nullptr;
@@ -89,6 +94,9 @@ private:
     QLabel* m_secondsLabel = nullptr;  // Label7
     QLineEdit* m_slotText = nullptr;   // Text10
     QLineEdit* m_slotRow = nullptr;    // Text11
+    QLabel* m_slotTextLabel = nullptr;
+    QLabel* m_slotRowLabel = nullptr;
+    bool m_slotLabels = false;
 
     // The static display row Frame7.
     QGroupBox* m_staticRow = nullptr;

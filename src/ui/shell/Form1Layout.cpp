@@ -1,0 +1,132 @@
+// Where the main window's parts stand: the full layout, where every function is within reach, and
+// the shipped layout, the window as the devices' old tool arranged it.
+#include "ui/shell/Form1.h"
+
+#include "ui/panels/addressbook/AddressBookPanel.h"
+#include "ui/panels/fontlibrary/FontLibraryDownload.h"
+#include "ui/panels/maintenance/MaintenanceMenu.h"
+#include "ui/panels/send/SendPanel.h"
+#include "ui/shell/AddressBar.h"
+#include "ui/shell/PanelHost.h"
+#include "ui/shell/StatusLine.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Twips.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kFormWidth = 9600;
+
+// The full layout, top to bottom (twips).
+namespace Full {
+constexpr int kButtonsTop = 840, kButtonsHeight = 420; // the five panel buttons in one row
+constexpr int kAddressTop = 1320;                      // the address mode frame
+constexpr int kWorkTop = 1710;                         // every panel, the send panel too
+constexpr int kStatusTop = 5740, kStatusHeight = 300;  // under the tallest panel (3980)
+constexpr int kBarTop = 6100;                          // the font library button, the menu's toggle
+constexpr int kHeight = 6560;
+} // namespace Full
+
+// The shipped layout's own places.
+namespace Shipped {
+constexpr int kAddressTop = 785;
+constexpr int kSendTop = 1020;
+constexpr int kWorkTop = 1260;
+constexpr int kHeight = 5800;
+} // namespace Shipped
+
+} // namespace
+
+void Form1::buildLayoutSwitch()
+{
+    // The window's context menu (a right click on its background or the top bar) and Ctrl+Shift+L.
+    auto* group = new QActionGroup(this);
+    auto* full = new QAction(QStringLiteral("完整布局（显示全部功能）"), group);
+    auto* shipped = new QAction(QStringLiteral("原始布局"), group);
+    for (QAction* a : {full, shipped}) {
+        a->setCheckable(true);
+        addAction(a);
+    }
+    connect(full, &QAction::triggered, this, [this] { chooseLayout(WindowLayout::Full); });
+    connect(shipped, &QAction::triggered, this, [this] { chooseLayout(WindowLayout::Shipped); });
+    auto* toggle = new QAction(this);
+    toggle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    toggle->setShortcutContext(Qt::WindowShortcut);
+    addAction(toggle);
+    connect(toggle, &QAction::triggered, this, [this] {
+        chooseLayout(m_layout == WindowLayout::Full ? WindowLayout::Shipped : WindowLayout::Full);
+    });
+    // Only the two choices show in the menu: the shortcut's action has no text.
+    toggle->setVisible(false);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(this, &Form1::layoutChanged, this, [full, shipped](WindowLayout layout) {
+        (layout == WindowLayout::Full ? full : shipped)->setChecked(true);
+    });
+}
+
+void Form1::chooseLayout(WindowLayout layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    saveLayoutSetting(m_services.dirs, layout);
+    applyLayout();
+    m_host->placeCurrent();
+    setWindowHeight(restingHeight());
+}
+
+int Form1::restingHeight() const
+{
+    return m_layout == WindowLayout::Full ? Full::kHeight : Shipped::kHeight;
+}
+
+void Form1::applyLayout()
+{
+    const bool full = m_layout == WindowLayout::Full;
+    if (full) {
+        m_host->placeButtonsInRow(Full::kButtonsTop, Full::kButtonsHeight);
+        m_host->setWorkTop(Full::kWorkTop);
+        Controls::move(m_addressBar->frame(), 120, Full::kAddressTop);
+        m_sendPanel->moveTo(120, Full::kWorkTop);
+        Controls::place(m_statusLine->label(), 120, Full::kStatusTop, 9255, Full::kStatusHeight);
+        Controls::place(m_fontLibrary->button(), 8280, Full::kBarTop - 40, 1095, 380);
+    } else {
+        m_host->placeButtonsAsShipped();
+        m_host->setWorkTop(Shipped::kWorkTop);
+        Controls::move(m_addressBar->frame(), 120, Shipped::kAddressTop);
+        m_sendPanel->moveTo(120, Shipped::kSendTop);
+        Controls::place(m_fontLibrary->button(), 12000, 840, 1200, 495);
+    }
+    m_addressBar->frame()->setVisible(full);
+    if (full)
+        m_addressBook->frame()->hide(); // a drawer, opened from the bottom bar
+    m_statusLine->label()->setVisible(full);
+    m_sendPanel->setSlotLabels(full);
+    emit layoutChanged(m_layout);
+}
+
+void Form1::ArrangeMainWindow()
+{
+    if (m_layout == WindowLayout::Full) {
+        applyLayout();
+        showPanel(CurrentPanel::StaticContent);
+        return;
+    }
+    setWindowHeight(9900);
+    QGroupBox* send = m_sendPanel->frame();
+    QGroupBox* book = m_addressBook->frame();
+    Controls::move(book, Controls::left(send), Controls::top(send) + Controls::height(send) + 600);
+    QGroupBox* menu = m_menu->frame();
+    Controls::place(menu, 0, Controls::top(book) + Controls::height(book) + 400, kFormWidth, Controls::height(menu));
+    showPanel(CurrentPanel::StaticContent);
+}
+
+void Form1::setWindowHeight(int twips)
+{
+    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(twips));
+}
