@@ -12,6 +12,7 @@ StatusLine::StatusLine(QWidget* form) : QObject(form)
     m_label->setFrameShape(QFrame::StyledPanel);
     m_label->setFrameShadow(QFrame::Sunken);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_label->setText(QStringLiteral("发送命令后，这里显示命令发往哪里、写入了多少字节、设备是否确认"));
     m_label->hide();
 }
 
