@@ -76,6 +76,7 @@ private:
     DeviceState m_state;
     std::array<std::optional<Timer>, 2> m_closeTimers; // indexed by Layer
     int m_reportGapMs = 50;
+    qint64 m_nowMs = 0; // the arrival time of the frame being applied
 };
 
 } // namespace sim

@@ -319,6 +319,11 @@ DeviceState SimPty::device(int index) const
     return m_line.device(index);
 }
 
+qint64 SimPty::clockMs()
+{
+    return msOf(Clock::now());
+}
+
 int SimPty::lineBaud() const
 {
     std::lock_guard lock(m_mutex);

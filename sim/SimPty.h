@@ -54,6 +54,9 @@ public:
     DeviceState device(int index) const;
     // The line speed the program had set when bytes last arrived; 0 before any.
     int lineBaud() const;
+    // The clock the devices' times are on (steady clock, milliseconds): frames arrive, scrolling
+    // starts and automatic closes run out by it.
+    static qint64 clockMs();
 
 private:
     void run();
