@@ -101,6 +101,13 @@ void MonitorWindow::refresh()
     update();
 }
 
+std::optional<int> MonitorWindow::nextRedrawMs() const
+{
+    if (!m_timer.isActive())
+        return std::nullopt;
+    return m_timer.interval();
+}
+
 QRect MonitorWindow::frameRect() const
 {
     const int top = m_standard->geometry().bottom() + kMargin;

@@ -37,8 +37,9 @@ public:
     // Shows the window, or brings it to the front when it is already shown.
     void showAndRaise();
 
-    // Frames drawn so far; for tests that the window idles.
+    // Frames drawn so far, and when the next redraw is due (nothing while the window idles).
     int framesDrawn() const { return m_framesDrawn; }
+    std::optional<int> nextRedrawMs() const;
     const QImage& lastFrame() const { return m_frame; }
 
 protected:
