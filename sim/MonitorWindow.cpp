@@ -38,7 +38,7 @@ MonitorWindow::MonitorWindow(StateSource source, Clock clock, QWidget* parent)
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addLayout(top);
     layout->addStretch(1);
-    connect(m_standard, &QComboBox::currentIndexChanged, this, &MonitorWindow::setStandard);
+    connect(m_standard, &QComboBox::currentIndexChanged, this, &MonitorWindow::standardChosen);
 
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -65,7 +65,12 @@ void MonitorWindow::showAndRaise()
     activateWindow();
 }
 
-void MonitorWindow::setStandard(int index)
+void MonitorWindow::setStandard(VideoStandard standard)
+{
+    m_standard->setCurrentIndex(standard == VideoStandard::Ntsc ? 1 : 0);
+}
+
+void MonitorWindow::standardChosen(int index)
 {
     m_renderer = std::make_unique<MonitorRenderer>(index == 1 ? VideoStandard::Ntsc : VideoStandard::Pal);
     refresh();

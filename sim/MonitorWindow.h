@@ -36,6 +36,7 @@ public:
     void notifyChanged();
     // Shows the window, or brings it to the front when it is already shown.
     void showAndRaise();
+    void setStandard(VideoStandard standard);
 
     // Frames drawn so far, and when the next redraw is due (nothing while the window idles).
     int framesDrawn() const { return m_framesDrawn; }
@@ -49,7 +50,7 @@ protected:
 
 private:
     void refresh();
-    void setStandard(int index);
+    void standardChosen(int index);
     QRect frameRect() const;
 
     StateSource m_source;
