@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     auto finishSnapshots = [&] {
         if (!snapshots)
             return;
+        simulator->waitUntilAllRead(2000);
         simulator->setLogSink({});
         snapshots->finish(simulator->device(0), sim::SimPty::clockMs());
     };

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -164,6 +166,7 @@ void SimPty::run()
         if (fds[1].revents & POLLIN)
             return;
         if (fds[0].revents & POLLIN) {
+            m_reading = true;
             const ssize_t n = ::read(m_masterFd, buffer.data(), size_t(buffer.size()));
             if (n > 0) {
                 const QByteArray bytes = buffer.left(int(n));
@@ -192,6 +195,7 @@ void SimPty::run()
                         sink(line);
                 }
             }
+            m_reading = false;
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Cannot happen while we hold the slave open; do not spin if it does.
             pollfd stop{m_stopFd, POLLIN, 0};
@@ -285,6 +289,21 @@ bool SimPty::waitForReceived(int byteCount, int timeoutMs) const
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_received.size() >= byteCount; });
+}
+
+bool SimPty::waitUntilAllRead(int timeoutMs) const
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int unread = 0;
+        if (m_masterFd < 0 || ::ioctl(m_masterFd, FIONREAD, &unread) != 0)
+            return false;
+        if (unread == 0 && !m_reading)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 QStringList SimPty::log() const

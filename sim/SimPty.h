@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -45,6 +46,8 @@ public:
     // True once byteCount bytes have arrived and been acted on (state and log are up to date).
     bool waitForReceived(int byteCount, int timeoutMs) const;
     QStringList log() const;
+    // True once every byte written to the line so far has been read and acted on.
+    bool waitUntilAllRead(int timeoutMs) const;
     // True once a log line contains fragment.
     bool waitForLog(const QString& fragment, int timeoutMs) const;
     // Called on the simulator's thread for every log line, after the line is in log().
@@ -81,6 +84,7 @@ private:
     std::chrono::microseconds m_answerDelay{500};
     std::function<void(const QString&)> m_sink;
     int m_lastBaud = 0;
+    std::atomic<bool> m_reading{false}; // from the read of a chunk until it has been acted on
 
     int m_masterFd = -1;
     int m_slaveFd = -1;
