@@ -84,12 +84,7 @@ struct DotMask
     std::vector<quint8> lit;
 
     DotMask() = default;
-    DotMask(int w, int h)
-        : width(w)
-        , height(h)
-        , lit(size_t(std::max(0, w)) * size_t(std::max(0, h)), 0)
-    {
-    }
+    DotMask(int w, int h) : width(w), height(h), lit(size_t(std::max(0, w)) * size_t(std::max(0, h)), 0) {}
     bool at(int x, int y) const { return lit[size_t(y) * size_t(width) + size_t(x)] != 0; }
     void set(int x, int y) { lit[size_t(y) * size_t(width) + size_t(x)] = 1; }
     void blit(const DotMask& other, int left, int top)
@@ -322,16 +317,23 @@ std::vector<Segment> scrollSegments(const DeviceState& s)
     case 0x80:
     case 0x81:
     case 0x82:
-    case 0x83: out.push_back({false, s.scrollText, textCell}); break;
-    case 0x84: addMessage(s, 0, op & 0xFF, out); break;
-    case 0x85: addMessage(s, 1, op & 0xFF, out); break;
+    case 0x83:
+        out.push_back({false, s.scrollText, textCell});
+        break;
+    case 0x84:
+        addMessage(s, 0, op & 0xFF, out);
+        break;
+    case 0x85:
+        addMessage(s, 1, op & 0xFF, out);
+        break;
     case 0x86:
     case 0x87:
         addMessage(s, (op >> 8) == 0x86 ? 0 : 1, op & 0xFF, out);
         if (!s.scrollText.isEmpty())
             out.push_back({false, s.scrollText, textCell});
         break;
-    default: break;
+    default:
+        break;
     }
     return out;
 }
@@ -356,11 +358,16 @@ int passesOf(int countCode)
     if (countCode <= 21)
         return countCode - 1;
     switch (countCode) {
-    case 22: return 30;
-    case 23: return 40;
-    case 24: return 50;
-    case 25: return 100;
-    default: return 0; // endless
+    case 22:
+        return 30;
+    case 23:
+        return 40;
+    case 24:
+        return 50;
+    case 25:
+        return 100;
+    default:
+        return 0; // endless
     }
 }
 
@@ -523,18 +530,23 @@ struct MonitorRenderer::Impl
                 const DotMask mask = textMask(t.text, t.font == 0 ? kLargeCell : kSmallCell, t.spacing);
                 staticImage = paintMask(mask, backdropOf(t.attribute & 0x1F), staticStyle(t.attribute));
             }
-            summary << QStringLiteral("静止文字 %1 行，位置 %2,%3").arg(textLines(t.text).size()).arg(x).arg(y);
+            summary
+                << QStringLiteral("静止文字 %1 行，位置 %2,%3").arg(textLines(t.text).size()).arg(x).arg(y);
         } else {
             const StaticPicture& p = s.staticPicture;
-            key = QByteArray("P") + QByteArray::number(p.bytesPerRow) + ',' + QByteArray::number(p.height) + ',' +
-                  char(p.attribute) + p.dots;
+            key = QByteArray("P") + QByteArray::number(p.bytesPerRow) + ',' + QByteArray::number(p.height) +
+                  ',' + char(p.attribute) + p.dots;
             x = p.x;
             y = p.y;
             if (key != staticKey) {
                 const DotMask mask = unpackRows(p.dots, p.bytesPerRow, p.height);
                 staticImage = paintMask(mask, backdropOf(p.attribute & 0x1F), staticStyle(p.attribute));
             }
-            summary << QStringLiteral("静止图片 %1×%2，位置 %3,%4").arg(p.bytesPerRow * 8).arg(p.height).arg(x).arg(y);
+            summary << QStringLiteral("静止图片 %1×%2，位置 %3,%4")
+                           .arg(p.bytesPerRow * 8)
+                           .arg(p.height)
+                           .arg(x)
+                           .arg(y);
         }
         staticKey = key;
         painter.drawImage(x - 1, y - 1, staticImage);
@@ -580,7 +592,8 @@ struct MonitorRenderer::Impl
                     auto it = painted.find(key);
                     if (it == painted.end()) {
                         const DotMask& glyph = glyphs.glyph(code, segment.cell);
-                        it = painted.insert(key, paintMask(glyph, none, style).copy(1, 1, glyph.width, glyph.height));
+                        it = painted.insert(
+                            key, paintMask(glyph, none, style).copy(1, 1, glyph.width, glyph.height));
                     }
                     add(*it);
                 }
@@ -662,8 +675,7 @@ struct MonitorRenderer::Impl
     }
 };
 
-MonitorRenderer::MonitorRenderer(VideoStandard standard)
-    : d(std::make_unique<Impl>())
+MonitorRenderer::MonitorRenderer(VideoStandard standard) : d(std::make_unique<Impl>())
 {
     d->raster = rasterOf(standard);
     d->base = testPicture(d->raster);

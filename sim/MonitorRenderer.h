@@ -34,8 +34,8 @@ namespace sim {
 // 最暗 (120, 120, 120); black pictures and outlines (16, 16, 16); yellow captions (240, 220, 0).
 // Covering backgrounds: blue (0, 0, 160), green (0, 128, 0), gray (128, 128, 128), black
 // (16, 16, 16). Transparent backgrounds A-D lay the same blue, green or gray over the video at
-// 30, 45, 60 and 75 % (their covering colour; gray (128, 128, 128)). Under every layer the active
-// picture shows 75 % colour bars over a gray ramp, standing in for the incoming video.
+// 30, 45, 60 and 75 % opacity. Under every layer the active picture shows 75 % colour bars over a
+// gray ramp, standing in for the incoming video.
 enum class VideoStandard
 {
     Pal,

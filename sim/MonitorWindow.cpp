@@ -19,10 +19,8 @@ constexpr int kMargin = 6;
 } // namespace
 
 MonitorWindow::MonitorWindow(StateSource source, Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_source(std::move(source))
-    , m_clock(std::move(clock))
-    , m_renderer(std::make_unique<MonitorRenderer>())
+    : QWidget(parent), m_source(std::move(source)), m_clock(std::move(clock)),
+      m_renderer(std::make_unique<MonitorRenderer>())
 {
     setWindowTitle(QStringLiteral("虚拟监视器"));
     setObjectName(QStringLiteral("MonitorWindow"));

@@ -9,8 +9,7 @@
 namespace sim {
 
 SnapshotWriter::SnapshotWriter(QString dir, VideoStandard standard)
-    : m_dir(std::move(dir))
-    , m_standard(standard)
+    : m_dir(std::move(dir)), m_standard(standard)
 {
 }
 

@@ -24,11 +24,13 @@ TEST(MonitorScript, StaticTextSentToTheSimulatedDeviceShowsInItsSnapshots)
     ScriptHome home;
     QTemporaryDir shots;
     // Large built-in font, blue covering background, brightest, line 200 (offset list at 3).
-    const ScriptRun r = home.run(QStringLiteral("choose Combo1 1\nchoose Combo8 8\nchoose Combo21 12\nchoose Combo26 0\n"
-                                                "set Text21 200\nset RichTextBox1(0) 字\nclick Command25(0)\n"),
-                                 {QStringLiteral("--simulate"), QStringLiteral("--snapshot-dir"), shots.path()});
+    const ScriptRun r =
+        home.run(QStringLiteral("choose Combo1 1\nchoose Combo8 8\nchoose Combo21 12\nchoose Combo26 0\n"
+                                "set Text21 200\nset RichTextBox1(0) 字\nclick Command25(0)\n"),
+                 {QStringLiteral("--simulate"), QStringLiteral("--snapshot-dir"), shots.path()});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    const QStringList files = QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(files, (QStringList{QStringLiteral("monitor-0001.png"), QStringLiteral("monitor-final.png")}));
     for (const QString& name : files) {

@@ -110,15 +110,17 @@ TEST_P(Placement, DotsLandAtTheirPositionAndNothingElseChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     StaticDownload, Placement,
-    ::testing::Values(PlacementCase{"asDownloaded", {}, {{100, 200}, {115, 200}, {103, 202}, {104, 202}}},
-                      PlacementCase{"nudgedRight", {"5A5BFFA90101"}, {{101, 200}, {116, 200}, {104, 202}, {105, 202}}},
-                      PlacementCase{"nudgedRightThenDown",
-                                    {"5A5BFFA90101", "5A5BFFAA0101"},
-                                    {{101, 201}, {116, 201}, {104, 203}, {105, 203}}},
-                      PlacementCase{"nudgedLeftTwiceAndUp",
-                                    {"5A5BFFA90000", "5A5BFFA90000", "5A5BFFAA0000"},
-                                    {{98, 199}, {113, 199}, {101, 201}, {102, 201}}},
-                      PlacementCase{"storedAt8And80", {"5A5BFFA8000800501002 4A"}, {{8, 80}, {23, 80}, {11, 82}, {12, 82}}}),
+    ::testing::Values(
+        PlacementCase{"asDownloaded", {}, {{100, 200}, {115, 200}, {103, 202}, {104, 202}}},
+        PlacementCase{"nudgedRight", {"5A5BFFA90101"}, {{101, 200}, {116, 200}, {104, 202}, {105, 202}}},
+        PlacementCase{"nudgedRightThenDown",
+                      {"5A5BFFA90101", "5A5BFFAA0101"},
+                      {{101, 201}, {116, 201}, {104, 203}, {105, 203}}},
+        PlacementCase{"nudgedLeftTwiceAndUp",
+                      {"5A5BFFA90000", "5A5BFFA90000", "5A5BFFAA0000"},
+                      {{98, 199}, {113, 199}, {101, 201}, {102, 201}}},
+        PlacementCase{
+            "storedAt8And80", {"5A5BFFA8000800501002 4A"}, {{8, 80}, {23, 80}, {11, 82}, {12, 82}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Monitor, CoveringBackgroundFillsThePictureBoxOnly)
@@ -132,7 +134,8 @@ TEST_F(Monitor, CoveringBackgroundFillsThePictureBoxOnly)
         }
     }
     for (const QPoint outside : {QPoint(99, 200), QPoint(116, 200), QPoint(100, 199), QPoint(100, 203)})
-        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside)) << outside.x() << "," << outside.y();
+        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside))
+            << outside.x() << "," << outside.y();
 }
 
 TEST_F(Monitor, NoBackgroundLeavesTheTestPictureAndTransparentBlueTintsIt)
@@ -175,7 +178,8 @@ TEST_F(Monitor, ScrollTextLiesInsideItsBarAtItsLine)
         ASSERT_EQ(frame.pixel(767, y), kCoveringBlue) << y;
     }
     for (const QPoint outside : {QPoint(200, 291), QPoint(200, 370), QPoint(3, 300)})
-        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside)) << outside.x() << "," << outside.y();
+        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside))
+            << outside.x() << "," << outside.y();
 }
 
 TEST_F(Monitor, ScrollMovesLeftAtItsSpeed)
@@ -267,10 +271,12 @@ TEST_F(Monitor, StaticTextFillsItsBoxOfCells)
     const QImage& frame = frameAt(10);
     // The box is 64 dots (two cells) wide and 32 + 4 + 32 lines high; the first line's second
     // cell is part of the box too.
-    for (const QPoint corner : {QPoint(20, 100), QPoint(83, 100), QPoint(20, 167), QPoint(83, 167), QPoint(70, 110)})
+    for (const QPoint corner :
+         {QPoint(20, 100), QPoint(83, 100), QPoint(20, 167), QPoint(83, 167), QPoint(70, 110)})
         EXPECT_EQ(frame.pixel(corner), kCoveringBlue) << corner.x() << "," << corner.y();
     for (const QPoint outside : {QPoint(19, 120), QPoint(84, 120), QPoint(40, 99), QPoint(40, 168)})
-        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside)) << outside.x() << "," << outside.y();
+        EXPECT_EQ(frame.pixel(outside), renderer.emptyFrame().pixel(outside))
+            << outside.x() << "," << outside.y();
     EXPECT_GT(litIn(frame, QRect(20, 100, 32, 32)).size(), 40u);
     EXPECT_GT(litIn(frame, QRect(52, 136, 32, 32)).size(), 40u);
 }

@@ -73,9 +73,9 @@ TEST(SnapshotWriter, WritesOneFilePerChangeAndAFinalFrame)
     sim::SnapshotWriter writer(folder);
     ASSERT_TRUE(writer.start());
     const sim::DeviceState picture = staticPicture();
-    writer.post(sim::DeviceState{}, 0);   // nothing keyed on: no change, no file
+    writer.post(sim::DeviceState{}, 0); // nothing keyed on: no change, no file
     writer.post(picture, 10);
-    writer.post(picture, 20);             // the same picture again
+    writer.post(picture, 20); // the same picture again
     sim::DeviceState off = picture;
     off.displayItems = 0;
     writer.post(off, 30);
