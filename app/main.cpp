@@ -2,7 +2,9 @@
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
+#include "sim/MonitorWindow.h"
 #include "sim/SimPty.h"
+#include "sim/SnapshotWriter.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/WindowLayout.h"
@@ -74,26 +76,69 @@ int main(int argc, char** argv)
     const QCommandLineOption layout(QStringLiteral("layout"),
                                     QStringLiteral("Arrange the window for this run: full (every function) or shipped."),
                                     QStringLiteral("full|shipped"));
-    parser.addOptions({simulate, script, port, home, layout});
+    const QCommandLineOption monitor(QStringLiteral("monitor"),
+                                     QStringLiteral("With --simulate: show what the simulated device puts on the video."));
+    const QCommandLineOption snapshotDir(
+        QStringLiteral("snapshot-dir"),
+        QStringLiteral("With --simulate: write the simulated device's picture to DIR, one PNG per change."),
+        QStringLiteral("DIR"));
+    parser.addOptions({simulate, script, port, home, layout, monitor, snapshotDir});
     parser.process(app);
+    if ((parser.isSet(monitor) || parser.isSet(snapshotDir)) && !parser.isSet(simulate)) {
+        std::fprintf(stderr, "captiondesk: --monitor and --snapshot-dir show the simulated device; add --simulate\n");
+        return 2;
+    }
 
     const ProgramDirs dirs = ProgramDirs::resolve(parser.value(home));
     PortMap ports;
     ports.loadFile(dirs.saveFile(QStringLiteral("PORTS.TXT")));
 
+    // The monitor and the snapshots are declared before the device, so that its thread, which
+    // tells them of every change, has stopped before they go.
+    std::unique_ptr<sim::SnapshotWriter> snapshots;
+    std::unique_ptr<sim::MonitorWindow> monitorWindow;
     std::unique_ptr<sim::SimPty> simulator;
     if (parser.isSet(simulate)) {
         simulator = std::make_unique<sim::SimPty>();
         // Like a device at the end of a cable: a long download takes the time it takes on a line.
         simulator->setLineRate(true);
+        if (parser.isSet(snapshotDir)) {
+            snapshots = std::make_unique<sim::SnapshotWriter>(parser.value(snapshotDir));
+            QString error;
+            if (!snapshots->start(&error)) {
+                std::fprintf(stderr, "captiondesk: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        // The window "虚拟监视器" is there whenever a device is simulated; --monitor shows it at
+        // start, and the main window may show it again through showAndRaise().
+        if (!parser.isSet(script)) {
+            sim::SimPty* device = simulator.get();
+            monitorWindow = std::make_unique<sim::MonitorWindow>(
+                [device]() -> std::optional<sim::DeviceState> { return device->device(0); }, &sim::SimPty::clockMs);
+        }
         QString error;
         if (!simulator->start(&error)) {
             std::fprintf(stderr, "captiondesk: cannot start the simulated device: %s\n", qPrintable(error));
             return 1;
         }
-        simulator->setLogSink([](const QString& line) { std::fprintf(stderr, "sim: %s\n", qPrintable(line)); });
+        simulator->setLogSink([device = simulator.get(), w = monitorWindow.get(), s = snapshots.get()](const QString& line) {
+            std::fprintf(stderr, "sim: %s\n", qPrintable(line));
+            if (s)
+                s->post(device->device(0), sim::SimPty::clockMs());
+            if (w)
+                w->notifyChanged();
+        });
         ports.set(1, simulator->slavePath());
     }
+    // The last picture, as the device shows it when the program ends.
+    auto finishSnapshots = [&] {
+        if (!snapshots)
+            return;
+        simulator->waitUntilAllRead(2000);
+        simulator->setLogSink({});
+        snapshots->finish(simulator->device(0), sim::SimPty::clockMs());
+    };
     for (const QString& entry : parser.values(port)) {
         int com = 0;
         QString device;
@@ -128,11 +173,17 @@ int main(int argc, char** argv)
         Form1 form({prompter, clock, ports, dirs, windowLayout});
         form.load();
         ScriptRunner runner(form, prompter, out);
-        return runner.run(*lines);
+        const int status = runner.run(*lines);
+        finishSnapshots();
+        return status;
     }
 
     DialogPrompter prompter;
     Form1 form({prompter, clock, ports, dirs, windowLayout});
     form.load();
-    return app.exec();
+    if (monitorWindow && parser.isSet(monitor))
+        monitorWindow->showAndRaise();
+    const int status = app.exec();
+    finishSnapshots();
+    return status;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <vector>
+#include <optional>
 
 namespace sim {
 
@@ -142,6 +143,12 @@ struct DeviceState
     bool scrollShown = false;
     bool staticShown = false;
 
+    // When the caption last started from its beginning, on the clock the frames arrive by: new
+    // scroll content, new scroll parameters, a switch that turns scrolling on, a restart.
+    qint64 scrollStartMs = 0;
+    // When the device last restarted (0x15 code 5); it then shows its start-up display.
+    std::optional<qint64> restartMs;
+
     // The last automatic close order (0x24; layer 1 scrolling, 0 static) and how many came. The
     // running timers are the device's own; see SimDevice::nextDeadlineMs().
     quint16 autoCloseSeconds = 0;
@@ -154,6 +161,8 @@ struct DeviceState
     SavedPlacement savedPlacement;
     StaticText staticText;
     quint8 currentStatic = 0; // 0 none, 1 temporary, n >= 2 stored picture n - 1
+    bool staticIsText = false; // the temporary static is the built-in-font text (0x23), not dots
+    qint64 staticStartMs = 0;  // when content last came to the static layer
     quint8 bootPicture = 0;
     quint16 bootStaticSeconds = 0;
     Logo logo;

@@ -49,6 +49,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
 {
     DeviceState& s = m_state;
     const QByteArray& t = f.tail;
+    m_nowMs = nowMs;
     switch (f.command) {
     case 0x10: return {{0, oneByte(s.version)}};
     case 0x11:
@@ -61,6 +62,8 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
     case 0x15:
         if (f.at(4) == 5) {
             ++s.restarts;
+            s.restartMs = nowMs;
+            s.scrollStartMs = nowMs;
         } else if (f.at(4) == 6) {
             ++s.startupErasures;
             s.bootScrollText.clear();
@@ -90,6 +93,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         p.video = quint8(u(t, 9));
         p.keep = u(t, 10) != 0;
         p.intervalSeconds = quint16(u(t, 11) * 256 + u(t, 12));
+        s.scrollStartMs = nowMs;
         return {};
     }
     case 0x22: applyScrollText(f); return {};
@@ -97,6 +101,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
         s.staticText = StaticText{quint8(f.at(5)), quint8(f.at(6)), quint8(f.at(7)), quint16(f.word(8)),
                                   quint8(f.at(10)), t};
         s.currentStatic = 1;
+        s.staticIsText = true;
         showOn(Layer::Static);
         return {};
     case 0x24:
@@ -162,6 +167,7 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
                 StaticPicture{f.at(4), f.word(5), f.word(7), f.word(9), quint8(f.at(11)), t.left(t.size() - 1)};
         }
         s.currentStatic = 1;
+        s.staticIsText = false;
         showOn(Layer::Static);
         return f.part == FramePart::StaticData ? std::vector<Reply>{{m_storeTimeMs, oneByte(kAck)}}
                                                : std::vector<Reply>{};
@@ -206,6 +212,9 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
 void SimDevice::applyDisplaySwitch(int code)
 {
     DeviceState& s = m_state;
+    // A switch that turns scrolling on starts the caption from its beginning.
+    if (code == 10 || code == 16 || code == 17)
+        s.scrollStartMs = m_nowMs;
     switch (code) {
     case 8: s.intervalOn = false; break;
     case 9:
@@ -233,9 +242,11 @@ void SimDevice::showOn(Layer layer)
 {
     if (layer == Layer::Scroll) {
         m_state.scrollShown = true;
+        m_state.scrollStartMs = m_nowMs;
         m_state.displayItems |= kScrollBit;
     } else {
         m_state.staticShown = true;
+        m_state.staticStartMs = m_nowMs;
         m_state.displayItems |= kStaticBit;
     }
 }

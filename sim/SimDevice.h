@@ -80,6 +80,7 @@ private:
     std::array<std::optional<Timer>, 2> m_closeTimers; // indexed by Layer
     int m_reportGapMs = 50;
     int m_storeTimeMs = 0;
+    qint64 m_nowMs = 0; // the arrival time of the frame being applied
 };
 
 } // namespace sim

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -179,6 +181,7 @@ void SimPty::run()
         if (fds[1].revents & POLLIN)
             return;
         if (fds[0].revents & POLLIN) {
+            m_reading = true;
             const int baud = readLineBaud();
             const size_t want = readSize(baud, buffer.size());
             const ssize_t n = ::read(m_masterFd, buffer.data(), want);
@@ -211,6 +214,7 @@ void SimPty::run()
                         sink(line);
                 }
             }
+            m_reading = false;
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Cannot happen while we hold the slave open; do not spin if it does.
             pollfd stop{m_stopFd, POLLIN, 0};
@@ -327,6 +331,21 @@ bool SimPty::waitForReceived(int byteCount, int timeoutMs) const
                               [&] { return m_received.size() >= byteCount; });
 }
 
+bool SimPty::waitUntilAllRead(int timeoutMs) const
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int unread = 0;
+        if (m_masterFd < 0 || ::ioctl(m_masterFd, FIONREAD, &unread) != 0)
+            return false;
+        if (unread == 0 && !m_reading)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 QStringList SimPty::log() const
 {
     std::lock_guard lock(m_mutex);
@@ -357,6 +376,11 @@ DeviceState SimPty::device(int index) const
 {
     std::lock_guard lock(m_mutex);
     return m_line.device(index);
+}
+
+qint64 SimPty::clockMs()
+{
+    return msOf(Clock::now());
 }
 
 int SimPty::lineBaud() const

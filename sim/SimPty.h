@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -51,6 +52,8 @@ public:
     // True once byteCount bytes have arrived and been acted on (state and log are up to date).
     bool waitForReceived(int byteCount, int timeoutMs) const;
     QStringList log() const;
+    // True once every byte written to the line so far has been read and acted on.
+    bool waitUntilAllRead(int timeoutMs) const;
     // True once a log line contains fragment.
     bool waitForLog(const QString& fragment, int timeoutMs) const;
     // Called on the simulator's thread for every log line, after the line is in log().
@@ -60,6 +63,9 @@ public:
     DeviceState device(int index) const;
     // The line speed the program had set when bytes last arrived; 0 before any.
     int lineBaud() const;
+    // The clock the devices' times are on (steady clock, milliseconds): frames arrive, scrolling
+    // starts and automatic closes run out by it.
+    static qint64 clockMs();
 
 private:
     void run();
@@ -88,6 +94,7 @@ private:
     std::chrono::steady_clock::time_point m_lineFreeAt; // the last bytes read have crossed the line
     std::function<void(const QString&)> m_sink;
     int m_lastBaud = 0;
+    std::atomic<bool> m_reading{false}; // from the read of a chunk until it has been acted on
 
     int m_masterFd = -1;
     int m_slaveFd = -1;

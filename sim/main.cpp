@@ -1,22 +1,31 @@
 // captiondesk-sim: caption devices on a pseudo-terminal, for trying the program without hardware.
 //   captiondesk-sim [--address N]... [--version V] [--baud CODE]
 //                   [--silent|--late MS|--corrupt|--bad-check] [--answer-delay US] [--line-rate]
-// Prints "pty PATH" first, then one line per frame heard, until SIGINT or SIGTERM.
+//                   [--monitor] [--ntsc] [--snapshot-dir DIR]
+// Prints "pty PATH" first, then one line per frame heard, until SIGINT or SIGTERM. --monitor opens
+// the virtual monitor of the first device; --snapshot-dir writes its picture as PNG files.
 
+#include "sim/MonitorWindow.h"
 #include "sim/SimPty.h"
+#include "sim/SnapshotWriter.h"
 
 #include "link/BaudCode.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QString>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
 constexpr const char* kUsage = "usage: captiondesk-sim [--address N]... [--version V] [--baud CODE] "
-                                "[--silent|--late MS|--corrupt|--bad-check] [--answer-delay US] [--line-rate]\n";
+                                "[--silent|--late MS|--corrupt|--bad-check] [--answer-delay US] [--line-rate]\n"
+                                "                       [--monitor] [--ntsc] [--snapshot-dir DIR]\n";
 
 int usage(const char* message)
 {
@@ -45,11 +54,16 @@ int main(int argc, char** argv)
     int lateMs = 0;
     std::optional<int> answerDelayUs;
     bool lineRate = false;
+    bool monitor = false;
+    sim::VideoStandard standard = sim::VideoStandard::Pal;
+    QString snapshotDir;
 
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::printf("%sSimulated caption devices behind a pseudo-terminal; prints its path, then every frame.\n",
+            std::printf("%sSimulated caption devices behind a pseudo-terminal; prints its path, then every frame.\n"
+                        "--monitor shows what the first device puts on the video (PAL, or NTSC with --ntsc);\n"
+                        "--snapshot-dir DIR writes that picture to DIR as one PNG per change and a final one.\n",
                         kUsage);
             return 0;
         }
@@ -87,6 +101,12 @@ int main(int argc, char** argv)
             fault = sim::Fault::BadCheck;
         } else if (arg == QLatin1String("--line-rate")) {
             lineRate = true;
+        } else if (arg == QLatin1String("--monitor")) {
+            monitor = true;
+        } else if (arg == QLatin1String("--ntsc")) {
+            standard = sim::VideoStandard::Ntsc;
+        } else if (arg == QLatin1String("--snapshot-dir") && hasValue) {
+            snapshotDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             return usage(qPrintable(QStringLiteral("unknown or incomplete option %1").arg(arg)));
         }
@@ -105,15 +125,46 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The monitor needs a window system; snapshots alone draw without a screen.
+    std::unique_ptr<QGuiApplication> app;
+    if (monitor) {
+        app = std::make_unique<QApplication>(argc, argv);
+    } else if (!snapshotDir.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+
+    // Declared before the device, so that the device's thread has stopped before they go.
+    std::unique_ptr<sim::SnapshotWriter> snapshots;
+    std::unique_ptr<sim::MonitorWindow> window;
     sim::SimPty pty(devices);
+    if (!snapshotDir.isEmpty()) {
+        snapshots = std::make_unique<sim::SnapshotWriter>(snapshotDir, standard);
+        QString error;
+        if (!snapshots->start(&error)) {
+            std::fprintf(stderr, "captiondesk-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    if (monitor) {
+        window = std::make_unique<sim::MonitorWindow>(
+            [&pty]() -> std::optional<sim::DeviceState> { return pty.device(0); }, &sim::SimPty::clockMs);
+        if (standard == sim::VideoStandard::Ntsc)
+            window->setStandard(standard);
+    }
     pty.setFault(fault, lateMs);
     if (answerDelayUs)
         pty.setAnswerDelayUs(*answerDelayUs);
     pty.setLineRate(lineRate);
-    pty.setLogSink([](const QString& line) {
+    pty.setLogSink([&pty, w = window.get(), s = snapshots.get()](const QString& line) {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
+        if (s)
+            s->post(pty.device(0), sim::SimPty::clockMs());
+        if (w)
+            w->notifyChanged();
     });
     QString error;
     if (!pty.start(&error)) {
@@ -123,8 +174,27 @@ int main(int argc, char** argv)
     std::printf("pty %s\n", qPrintable(pty.slavePath()));
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    if (app) {
+        if (window)
+            window->showAndRaise();
+        // The signals stay blocked everywhere; one thread waits for them and ends the event loop,
+        // as does closing the monitor window.
+        std::thread waiter([&stopSignals] {
+            int received = 0;
+            sigwait(&stopSignals, &received);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+        app->exec();
+        // Closing the window ends the program too: wake the waiter.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+    } else {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    }
+    pty.setLogSink({});
     pty.stop();
+    if (snapshots)
+        snapshots->finish(pty.device(0), sim::SimPty::clockMs());
     return 0;
 }
