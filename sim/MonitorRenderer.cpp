@@ -271,7 +271,7 @@ void addShortcut(const DeviceState& s, int number, std::vector<Segment>& out)
             const int slot = byteAt(body, i + 3);
             if (slot < kMessageSlots) {
                 const auto& stored = shortcut.size == 0 ? s.largeMessages : s.smallMessages;
-                out.push_back({true, stored[size_t(slot)], cell});
+                out.push_back({true, stored[size_t(slot)].dots, cell});
             }
             i += 4;
         } else {
@@ -285,7 +285,7 @@ void addMessage(const DeviceState& s, int size, int slot, std::vector<Segment>& 
     if (slot >= kMessageSlots)
         return;
     const auto& stored = size == 0 ? s.largeMessages : s.smallMessages;
-    out.push_back({true, stored[size_t(slot)], cellOfSize(size)});
+    out.push_back({true, stored[size_t(slot)].dots, cellOfSize(size)});
 }
 
 bool restartedSince(const DeviceState& s, qint64 contentMs)
