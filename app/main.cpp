@@ -179,7 +179,10 @@ int main(int argc, char** argv)
     }
 
     DialogPrompter prompter;
-    Form1 form({prompter, clock, ports, dirs, windowLayout});
+    std::function<void()> showMonitor;
+    if (monitorWindow)
+        showMonitor = [w = monitorWindow.get()] { w->showAndRaise(); };
+    Form1 form({prompter, clock, ports, dirs, windowLayout, showMonitor});
     form.load();
     if (monitorWindow && parser.isSet(monitor))
         monitorWindow->showAndRaise();

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AddressBar;
@@ -24,6 +25,7 @@ class PortMap;
 class ProgramDirs;
 class Prompter;
 class QGroupBox;
+class QPushButton;
 class ScrollParametersPanel;
 class SecondaryWindow;
 class SendPanel;
@@ -43,6 +45,8 @@ struct Form1Services
     const ProgramDirs& dirs;
     // The layout for this run; otherwise the one kept in the settings.
     std::optional<WindowLayout> layout = std::nullopt;
+    // Shows the virtual monitor of a simulated device; empty when no device is simulated.
+    std::function<void()> showMonitor = {};
 };
 
 // The main window: a fixed top bar, the address mode frame, one work panel at a time, the address
@@ -122,6 +126,7 @@ private:
     FontLibraryDownload* m_fontLibrary = nullptr;
     QGroupBox* m_frame6 = nullptr; // the static caption frame, never shown
     StatusLine* m_statusLine = nullptr;
+    QPushButton* m_monitorButton = nullptr; // only while a device is simulated
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
 };

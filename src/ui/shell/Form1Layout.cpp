@@ -63,6 +63,15 @@ void Form1::buildLayoutSwitch()
     });
     // Only the two choices show in the menu: the shortcut's action has no text.
     toggle->setVisible(false);
+    if (m_services.showMonitor) {
+        m_monitorButton = Controls::button(this, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
+                                           6900, Full::kBarTop - 40, 1300, 380);
+        m_monitorButton->setToolTip(QStringLiteral("模拟设备此刻送到视频上的画面"));
+        connect(m_monitorButton, &QPushButton::clicked, this, m_services.showMonitor);
+        auto* monitor = new QAction(QStringLiteral("虚拟监视器"), this);
+        addAction(monitor);
+        connect(monitor, &QAction::triggered, this, m_services.showMonitor);
+    }
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(this, &Form1::layoutChanged, this, [full, shipped](WindowLayout layout) {
         (layout == WindowLayout::Full ? full : shipped)->setChecked(true);
@@ -103,6 +112,8 @@ void Form1::applyLayout()
         Controls::place(m_fontLibrary->button(), 12000, 840, 1200, 495);
     }
     m_addressBar->frame()->setVisible(full);
+    if (m_monitorButton)
+        m_monitorButton->setVisible(full);
     if (full)
         m_addressBook->frame()->hide(); // a drawer, opened from the bottom bar
     m_statusLine->label()->setVisible(full);
