@@ -65,6 +65,11 @@ public:
     void HideSelectors();
     void showPanel(CurrentPanel panel);
 
+signals:
+    // A save of the program did not reach the disk (told once a run for each file); the operator
+    // has seen a message, and a status line can keep it in view.
+    void saveFailed(const QString& path, const QString& reason);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
