@@ -68,6 +68,13 @@ public:
     // longer than (count + 1) time-outs plus the allowance, however noisy the line.
     QString ReceiveReply(int count, int timeoutMs, int lineAllowanceMs = 0);
     QByteArray LastReplyBytes() const { return m_lastReply; }
+    // The answers to a broadcast that each device acknowledges with one byte `ack`: the number of
+    // devices that did (a bus may hold one or many), 0 when none answered, -1 when anything but
+    // acknowledgements came. The first answer may take `timeoutMs` (plus `lineAllowanceMs`, as for
+    // ReceiveReply); the wait ends once the line has been quiet a moment after an answer, and never
+    // later than the time-out and allowance from its start, however noisy the line. The bytes are
+    // kept in LastReplyBytes.
+    int ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowanceMs = 0);
 
     // Milliseconds `bytes` take on the line at the current rate (ten bits a byte).
     int msOnLine(qint64 bytes) const;

@@ -7,3 +7,6 @@
 inline constexpr int kMaxSeconds = 60000;
 // The last scan line a PAL picture shows; NTSC devices take the same number.
 inline constexpr int kMaxVerticalPosition = 590;
+// Characters the send editor takes: twice the 2000 a scrolling text may carry, so a text just over
+// the limit still meets its message, and room for custom-font text at small dot sizes.
+inline constexpr int kMaxSendEditorCharacters = 4000;

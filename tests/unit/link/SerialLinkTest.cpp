@@ -177,6 +177,59 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"WithoutAllowanceTheSameAnswerIsLate", {{4000, "99"}}, 1, 100, 0, "Err", 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct AckCase
+{
+    const char* name;
+    QList<std::pair<int, const char*>> arrivals; // ms after the wait starts, bytes
+    int allowanceMs;
+    int expected;     // devices that acknowledged; 0 none; -1 anything else came
+    qint64 longestMs; // the wait never takes longer
+};
+
+class BroadcastAcknowledgements : public SerialLinkOnTestClock, public ::testing::WithParamInterface<AckCase>
+{
+};
+
+// A broadcast reaches every device on the line, and each answers 0x99 when it has acted.
+TEST_P(BroadcastAcknowledgements, CountTheDevicesOrFail)
+{
+    const AckCase& c = GetParam();
+    ASSERT_TRUE(link.OpenPort());
+    line.deliver(0, QByteArray::fromHex("99")); // stale, before the command: never counted
+    ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFFAB0101")));
+    for (const auto& [at, hex] : c.arrivals)
+        line.deliver(at, QByteArray::fromHex(hex));
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(link.ReceiveAcknowledgements(char(0x99), 1550, c.allowanceMs), c.expected);
+    EXPECT_LE(clock.nowMs() - start, c.longestMs);
+    if (c.expected > 0) {
+        EXPECT_EQ(link.LastReplyBytes(), QByteArray(c.expected, char(0x99)));
+    }
+}
+
+// At 115200 baud the line must stay quiet 100 ms after an answer before the wait ends.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BroadcastAcknowledgements,
+    ::testing::Values(AckCase{"OneDevice", {{5, "99"}}, 0, 1, 5 + 100 + 50},
+                      AckCase{"TwoDevicesOneAfterTheOther", {{5, "99"}, {6, "99"}}, 0, 2, 6 + 100 + 50},
+                      AckCase{"TenDevicesInOneBurst", {{3, "99999999999999999999"}}, 0, 10, 3 + 100 + 50},
+                      AckCase{"TenDevicesSpreadOut",
+                              {{10, "99"}, {40, "99"}, {70, "99"}, {100, "99"}, {130, "99"},
+                               {160, "9999"}, {190, "99"}, {220, "9999"}}, 0, 10, 220 + 100 + 50},
+                      AckCase{"NoDevice", {}, 0, 0, 1550},
+                      AckCase{"OneDeviceCorrupts", {{5, "99"}, {6, "66"}}, 0, -1, 6 + 100 + 50},
+                      AckCase{"NoiseOnly", {{5, "AA"}}, 0, -1, 5 + 100 + 50},
+                      // Noise that never lets the line go quiet still ends at the time-out.
+                      AckCase{"EndlessNoise",
+                              {{50, "99"}, {140, "AA"}, {230, "AA"}, {320, "AA"}, {410, "AA"}, {500, "AA"},
+                               {590, "AA"}, {680, "AA"}, {770, "AA"}, {860, "AA"}, {950, "AA"}, {1040, "AA"},
+                               {1130, "AA"}, {1220, "AA"}, {1310, "AA"}, {1400, "AA"}, {1490, "AA"}, {1580, "AA"}},
+                              0, -1, 1550 + 50},
+                      // An answer after the line went quiet belongs to no device of this command.
+                      AckCase{"LateStragglerIsNotCounted", {{5, "99"}, {400, "66"}}, 0, 1, 5 + 100 + 50},
+                      AckCase{"AllowanceCoversTheLine", {{4000, "99"}, {4001, "99"}}, 5000, 2, 4001 + 100 + 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SerialLinkOnTestClock, PortClosedUnderTheWaitEndsItAtOnce)
 {
     ASSERT_TRUE(link.OpenPort());

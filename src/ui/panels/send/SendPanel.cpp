@@ -6,6 +6,7 @@
 #include "imaging/TextRaster.h"
 #include "records/RecordLists.h"
 #include "send/SendAction.h"
+#include "send/SendLimits.h"
 #include "send/StaticParamFile.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -71,7 +72,8 @@ void SendPanel::buildControls(QWidget* form)
     m_modeButton = button(m_frame, QStringLiteral("Command8"), QStringLiteral("发送模式选择"), 7200, 300, 1900, 495);
     m_modeList = list(m_frame, QStringLiteral("Combo8"), FormLists::sendModes(), 7200, 515, 1900);
     m_modeList->hide();
-    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox1(0)"), 120, 360, 6855, 1920);
+    m_editor = Controls::cappedEditor(m_frame, QStringLiteral("RichTextBox1(0)"), kMaxSendEditorCharacters, 120, 360,
+                                      6855, 1920);
     m_editor->viewport()->installEventFilter(this);
     buildStaticRow();
 
