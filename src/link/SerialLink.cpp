@@ -52,6 +52,7 @@ int SerialLink::openQuietly()
         return CommError::None;
     m_port = m_factory(devicePath());
     const int code = m_port->open(devicePath(), baud());
+    m_errorDetails = code == CommError::None ? QStringList() : m_port->errorDetails();
     if (code == CommError::None)
         m_failed = false; // a new command
     return code;
@@ -283,7 +284,7 @@ void SerialLink::ShowCommError(int code)
         return;
     if (code == CommError::PortMissing && m_portMissing)
         m_portMissing();
-    m_prompter.critical(commErrorText(code, devicePath()), QStringLiteral("错误"));
+    m_prompter.critical(commErrorText(code, devicePath(), m_errorDetails), QStringLiteral("错误"));
 }
 
 QString toHexText(const QByteArray& bytes)

@@ -108,6 +108,7 @@ private:
     int m_portNumber = 1;
     QString m_settings = settingsText(kDefaultBaudCode);
     QByteArray m_lastReply;
+    QStringList m_errorDetails; // of the last failed open
     bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     bool m_failed = false;
     qint64 m_bytesWritten = 0;

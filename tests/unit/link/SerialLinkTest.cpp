@@ -1,6 +1,7 @@
 #include "link/Addressing.h"
 #include "link/CommandFrame.h"
 #include "link/CommErrorTable.h"
+#include "link/PortHolders.h"
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
 #include "link/TtyPort.h"
@@ -12,6 +13,7 @@
 #include "RecordingPrompter.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,38 @@ TEST_F(SerialLinkOverPty, SecondProgramOnTheSamePortGetsInUse)
     EXPECT_EQ(otherPrompter.messages[0].title, QString::fromUtf8("错误"));
     link.ClosePort();
     EXPECT_EQ(other.OpenPortReported(), CommError::None);
+}
+
+// A program that takes no lock, holding the port: cat reading the line.
+TEST_F(SerialLinkOverPty, PortHeldByAProgramWithoutALockIsRefusedNamingIt)
+{
+    QProcess cat;
+    cat.setStandardInputFile(pty.slavePath());
+    cat.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(cat.waitForStarted());
+    const QString pid = QString::number(cat.processId());
+
+    struct stat st{};
+    ASSERT_EQ(::stat(pty.slavePath().toLocal8Bit().constData(), &st), 0);
+    // This test holds the pty's master as well as its slave: the far end of the line, no rival.
+    for (pid_t self : {::getpid(), pid_t(0)}) {
+        const std::vector<PortHolder> holders = otherPortHolders(st.st_rdev, self);
+        ASSERT_EQ(holders.size(), 1u) << self;
+        EXPECT_EQ(holders[0].program, "cat");
+        EXPECT_EQ(QString::number(holders[0].pid), pid);
+    }
+
+    EXPECT_EQ(link.OpenPortReported(), CommError::PortHeld);
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8("串口已被占用：程序 cat（进程号 %1）正在使用 %2。\r\n请先关闭这个程序再发送。")
+                                             .arg(pid, pty.slavePath()));
+    EXPECT_EQ(prompter.messages[0].title, QString::fromUtf8("错误"));
+
+    cat.kill();
+    ASSERT_TRUE(cat.waitForFinished());
+    EXPECT_TRUE(otherPortHolders(st.st_rdev, ::getpid()).empty());
+    EXPECT_EQ(link.OpenPortReported(), CommError::None);
 }
 
 // The link on a port of the test's own and a test clock: the reply rules and the write faults,
