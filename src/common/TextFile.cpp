@@ -98,9 +98,15 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, QString* reason)
         return false;
     }
     // A link the user put in place of the file (the file kept elsewhere) is followed to its file.
-    // Its folder is not created: it may be a drive that is not mounted just now.
-    if (const QFileInfo link(target); link.isSymLink())
-        target = link.symLinkTarget();
+    // Its folder is not created: it may be a drive that is not mounted just now. A link to anything
+    // but a file (a device, a FIFO, a folder) is no file of ours: the link itself is replaced, and
+    // what it points to is never touched.
+    if (const QFileInfo link(target); link.isSymLink()) {
+        const QString linked = link.symLinkTarget();
+        struct stat st{};
+        if (::stat(QFile::encodeName(linked).constData(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT)
+            target = linked;
+    }
     const QString folder = QFileInfo(target).absolutePath();
     const QByteArray targetName = QFile::encodeName(target);
     struct stat old{};

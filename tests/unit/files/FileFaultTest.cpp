@@ -201,6 +201,21 @@ TEST_F(FileFaults, SavesThatSucceedDespiteTheFile)
     EXPECT_TRUE(dirs.saveText("end_fs_mode.txt", "7"));
     EXPECT_EQ(readFileBytes(elsewhere.filePath("end_fs_mode.txt")), "7");
 
+    // A link to something that is no file is replaced itself; what it points to stays as it was.
+    ASSERT_EQ(::mkfifo(local(elsewhere.filePath("pipe")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("pipe"), save("xinghao.txt")));
+    EXPECT_TRUE(dirs.saveText("xinghao.txt", "1"));
+    EXPECT_FALSE(QFileInfo(save("xinghao.txt")).isSymLink());
+    EXPECT_EQ(readFileBytes(save("xinghao.txt")), "1");
+    struct stat pipe{};
+    ASSERT_EQ(::stat(local(elsewhere.filePath("pipe")).constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+
+    // A FIFO where the file should be is replaced by the file.
+    ASSERT_EQ(::mkfifo(local(save("Fszk_Gdx.TXT")).constData(), 0644), 0);
+    EXPECT_TRUE(dirs.saveText("Fszk_Gdx.TXT", "A"));
+    EXPECT_EQ(readFileBytes(save("Fszk_Gdx.TXT")), "A");
+
     EXPECT_EQ(told, 0);
     EXPECT_EQ(temporaries(dirs.saveDir()), QStringList());
     EXPECT_EQ(temporaries(elsewhere.path()), QStringList());

@@ -16,6 +16,7 @@
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/TextHolder.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -499,6 +500,12 @@ void SendPanel::SendActionClicked(int button)
         // The devices do not answer anything the send panel sends.
         scope.setUnconfirmed();
         SendAction action(m_context.link, m_context.prompter, m_context.clock, m_context.dirs, m_context.canvas);
+        action.setLongTransferHandler([this](bool started) {
+            if (started)
+                m_context.windows.showProgress(QStringLiteral("正在发送请稍等..."), &m_context.link);
+            else
+                m_context.windows.hideProgress();
+        });
         const SendResult result = action.run(in, [&]() -> std::optional<AddressTarget> {
             std::optional<AddressTarget> to = m_context.addresses.resolve();
             if (to)
