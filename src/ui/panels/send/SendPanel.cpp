@@ -16,6 +16,7 @@
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/TextHolder.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/Form2.h"
 #include "ui/windows/SecondaryWindow.h"
 
 #include <QApplication>
