@@ -143,11 +143,7 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, QString* reason)
         *reason = reasonFor(err, folder);
         return false;
     }
-    // The new name reaches the disk too, or a power cut could bring the old file back.
-    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The folder is not synced: after a power cut the old file may come back, but whole.
     return true;
 }
 

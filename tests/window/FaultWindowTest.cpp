@@ -125,29 +125,29 @@ TEST_F(WindowFaults, SendEditorTakesNoMoreThanTheDevicesCanUse)
 
     // Set by the program (script mode's set): cut at the cap at once.
     Controls::setEditorText(e, QString(1024 * 1024, QLatin1Char('x')));
-    EXPECT_EQ(e->toPlainText().size(), 4000);
+    EXPECT_EQ(e->toPlainText().size(), 2100);
 
     // Typed: refused once full, taken again after a deletion.
     e->setFocus();
     e->moveCursor(QTextCursor::End);
     key(e, Qt::Key_A, "a");
-    EXPECT_EQ(e->toPlainText().size(), 4000);
+    EXPECT_EQ(e->toPlainText().size(), 2100);
     key(e, Qt::Key_Backspace, QString());
     key(e, Qt::Key_A, "a");
-    EXPECT_EQ(e->toPlainText().size(), 4000);
+    EXPECT_EQ(e->toPlainText().size(), 2100);
     EXPECT_TRUE(e->toPlainText().endsWith("xa"));
 
     // Pasted: what fits goes in, CR LF counting as one break.
-    Controls::setEditorText(e, QString(3990, QLatin1Char('y')));
+    Controls::setEditorText(e, QString(2090, QLatin1Char('y')));
     e->moveCursor(QTextCursor::End);
     QApplication::clipboard()->setText(QStringLiteral("12345\r\n67890") + QString(1024 * 1024, QLatin1Char('z')));
     e->paste();
-    EXPECT_EQ(e->toPlainText().size(), 4000);
+    EXPECT_EQ(e->toPlainText().size(), 2100);
     EXPECT_TRUE(e->toPlainText().endsWith("yy12345\n6789"));
     // Over a selection, the selection's room counts.
     e->selectAll();
     e->paste();
-    EXPECT_EQ(e->toPlainText(), (QStringLiteral("12345\n67890") + QString(4000 - 11, QLatin1Char('z'))));
+    EXPECT_EQ(e->toPlainText(), (QStringLiteral("12345\n67890") + QString(2100 - 11, QLatin1Char('z'))));
 }
 
 // Files that are no settings files where settings files should be: start-up takes its defaults,

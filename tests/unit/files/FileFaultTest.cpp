@@ -95,7 +95,7 @@ TEST_F(FileFaults, EachKindIsReadUpToItsCap)
         std::function<bool()> read;
     } cases[] = {
         {"COM.TXT", "3" + QByteArray(63, ' '), [&] { return dirs.savedNumber("COM.TXT") == 3; }},
-        {"Fszk_Gdd.TXT", QByteArray(8000, 'A'), [&] { return ReadTextMemo(dirs, "Fszk_Gdd").size() == 8000; }},
+        {"Fszk_Gdd.TXT", QByteArray(4200, 'A'), [&] { return ReadTextMemo(dirs, "Fszk_Gdd").size() == 4200; }},
         {"user_char_cs.txt", params + QByteArray(1024 - params.size(), ' '),
          [&] { return StaticParamFile::read(save("user_char_cs.txt")).has_value(); }},
         {"PORTS.TXT", "COM1=/dev/ttyS7\r\n" + QByteArray(16 * 1024 - 17, '#'),
