@@ -43,9 +43,17 @@ bool ProgramDirs::ensureSaveDir() const
 
 bool ProgramDirs::saveText(const QString& name, const QString& text) const
 {
-    QString error;
-    if (TextFile::write(saveFile(name), text, &error))
-        return true;
-    qWarning("cannot write %s: %s", qPrintable(name), qPrintable(error));
-    return false;
+    return TextFile::write(saveFile(name), text);
+}
+
+std::optional<int> ProgramDirs::savedNumber(const QString& name) const
+{
+    const std::optional<QString> line = TextFile::readFirstLine(saveFile(name), TextFile::kSettingBytes);
+    return line ? TextFile::parseWholeNumber(*line) : std::nullopt;
+}
+
+int ProgramDirs::removeStaleTemporaries() const
+{
+    // The address book lives in the program's folder, everything else in savefiles.
+    return TextFile::removeStaleTemporaries(m_programDir) + TextFile::removeStaleTemporaries(saveDir());
 }

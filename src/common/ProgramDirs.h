@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Where the program keeps its files: the program directory (address book, help texts) and its
 // "savefiles" folder (settings and record files).
 class ProgramDirs
@@ -18,8 +20,14 @@ public:
     QString programFile(const QString& name) const;
     // Creates savefiles when it is missing; false when it cannot.
     bool ensureSaveDir() const;
-    // Replaces savefiles/<name> whole with `text` (code page 936); a failure is logged and false.
+    // Replaces savefiles/<name> whole with `text` (code page 936). False on failure, which the
+    // operator is told of once a run (SaveFailures).
     bool saveText(const QString& name, const QString& text) const;
+    // The number a single-value settings file holds (savefiles/<name>, its first line); nullopt
+    // when the file is missing, is no small regular file or holds no whole number.
+    std::optional<int> savedNumber(const QString& name) const;
+    // Start-up: removes what saves killed in the middle left in the program's folders.
+    int removeStaleTemporaries() const;
 
 private:
     QString m_programDir;

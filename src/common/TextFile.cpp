@@ -1,32 +1,195 @@
 #include "common/TextFile.h"
 
+#include "common/SaveFailures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TextFile {
 
-std::optional<QString> readText(const QString& path)
+namespace {
+
+// Closes a descriptor on every way out.
+class Fd
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+QString fromBytes(const QByteArray& bytes)
+{
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return QString::fromLocal8Bit(bytes);
     return QString(decoder.decode(bytes));
 }
 
-std::optional<QStringList> readLines(const QString& path)
+// Why a step of a save failed, as the operator can act on it.
+QString reasonFor(int err, const QString& folder)
 {
-    std::optional<QString> text = readText(path);
+    switch (err) {
+    case EACCES:
+    case EPERM: return QStringLiteral("没有在文件夹 %1 中写入的权限").arg(folder);
+    case EROFS: return QStringLiteral("文件夹 %1 所在的磁盘是只读的").arg(folder);
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘空间不足");
+    case EISDIR: return QStringLiteral("同名的文件夹占据了这个文件的位置");
+    case ENOENT: return QStringLiteral("文件夹 %1 不存在").arg(folder);
+    case ENOTDIR: return QStringLiteral("路径 %1 中有同名的文件占据了文件夹的位置").arg(folder);
+    default: return qt_error_string(err);
+    }
+}
+
+// The temporary's name: the file's own name and six letters or digits, as a save has always named
+// it, so start-up finds what a killed save left behind.
+QByteArray temporaryName(const QByteArray& target)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool replaceWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    QString target = QFileInfo(path).absoluteFilePath();
+    const QString ownFolder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(ownFolder)) {
+        *reason = QStringLiteral("无法创建文件夹 %1").arg(ownFolder);
+        return false;
+    }
+    // A link the user put in place of the file (the file kept elsewhere) is followed to its file.
+    // Its folder is not created: it may be a drive that is not mounted just now. A link to anything
+    // but a file (a device, a FIFO, a folder) is no file of ours: the link itself is replaced, and
+    // what it points to is never touched.
+    if (const QFileInfo link(target); link.isSymLink()) {
+        const QString linked = link.symLinkTarget();
+        struct stat st{};
+        if (::stat(QFile::encodeName(linked).constData(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT)
+            target = linked;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old{};
+    const bool existed = ::stat(targetName.constData(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) {
+        *reason = reasonFor(EISDIR, folder);
+        return false;
+    }
+
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = temporaryName(targetName);
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = reasonFor(errno, folder);
+        return false;
+    }
+    Fd temp(fd);
+    // Held until the temporary has taken the file's place: start-up leaves a locked one alone.
+    ::flock(fd, LOCK_EX);
+    // The file keeps its permissions, and the program can write it again next time; the folder's
+    // permission alone decides whether a file may be replaced.
+    if (existed)
+        ::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
+    int err = 0;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || ::rename(tempName.constData(), targetName.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(tempName.constData());
+        *reason = reasonFor(err, folder);
+        return false;
+    }
+    // The folder is not synced: after a power cut the old file may come back, but whole.
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> readBytes(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Checked before opening: opening a FIFO waits for a writer, opening a device may act on it.
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return std::nullopt;
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // And again on what was opened, in case the file was swapped in between.
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    // A file that grew past its cap while being read is no more trusted than a big one.
+    if (got > maxBytes)
+        return std::nullopt;
+    bytes.truncate(got);
+    return bytes;
+}
+
+std::optional<QString> readText(const QString& path, qint64 maxBytes)
+{
+    const std::optional<QByteArray> bytes = readBytes(path, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    return fromBytes(*bytes);
+}
+
+std::optional<QStringList> readLines(const QString& path, qint64 maxBytes)
+{
+    std::optional<QString> text = readText(path, maxBytes);
     if (!text)
         return std::nullopt;
     QString normalised = *text;
@@ -39,9 +202,9 @@ std::optional<QStringList> readLines(const QString& path)
     return normalised.split(QLatin1Char('\n'));
 }
 
-std::optional<QString> readFirstLine(const QString& path)
+std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes)
 {
-    std::optional<QStringList> lines = readLines(path);
+    std::optional<QStringList> lines = readLines(path, maxBytes);
     if (!lines)
         return std::nullopt;
     return lines->isEmpty() ? QString() : lines->first();
@@ -49,21 +212,39 @@ std::optional<QString> readFirstLine(const QString& path)
 
 bool write(const QString& path, const QString& text, QString* error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create %1").arg(folder);
-        return false;
-    }
     QStringEncoder encoder("GBK");
     const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLocal8Bit();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QString reason;
+    if (replaceWhole(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = reason;
+    SaveFailures::report(QFileInfo(path).absoluteFilePath(), reason);
+    return false;
+}
+
+bool isSaveTemporary(const QString& fileName)
+{
+    // Only next to the program's own text files, so nothing of the user's is ever taken for one.
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.txt\\.[A-Za-z0-9]{6}$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return temporary.match(fileName).hasMatch();
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !isSaveTemporary(entry.fileName()))
+            continue;
+        const QByteArray name = QFile::encodeName(entry.absoluteFilePath());
+        Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        // A save in progress holds its temporary locked; a killed one released the lock with its life.
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::unlink(name.constData()) == 0)
+            ++removed;
     }
-    return true;
+    return removed;
 }
 
 qsizetype encodedLength(QStringView text)

@@ -10,16 +10,33 @@
 // line ends, so a savefiles folder can travel between installations of any age.
 namespace TextFile {
 
-// The whole text with its line ends as stored; nullopt when the file cannot be read.
-std::optional<QString> readText(const QString& path);
-// Lines split at CR LF (a lone LF or CR also ends a line); no empty line after a final line end.
-std::optional<QStringList> readLines(const QString& path);
-// The first line, up to its line end or the end of the file.
-std::optional<QString> readFirstLine(const QString& path);
+// The most bytes a file of each kind holds when the program wrote it. A bigger file, or anything
+// that is not a regular file (a FIFO, a link to a device, a folder), is read as unreadable: no
+// file in savefiles can hang start-up or fill the memory.
+inline constexpr qint64 kSettingBytes = 64;          // one number: COM.TXT, BTL.TXT, end_fs_mode.txt
+inline constexpr qint64 kParameterBytes = 1024;      // a few short lines: static display parameters
+inline constexpr qint64 kPortMapBytes = 16 * 1024;   // PORTS.TXT: twelve "COMn=DEVICE" lines
+inline constexpr qint64 kAnyTextBytes = 1024 * 1024; // files with no cap of their own
 
-// Replaces the file whole, or leaves the old one untouched on failure (a crash or a full disk
-// never leaves half a file). Creates the folder when it is missing.
+// The raw bytes of a regular file of at most maxBytes; nullopt for anything else.
+std::optional<QByteArray> readBytes(const QString& path, qint64 maxBytes);
+// The whole text with its line ends as stored; nullopt when the file cannot be read.
+std::optional<QString> readText(const QString& path, qint64 maxBytes = kAnyTextBytes);
+// Lines split at CR LF (a lone LF or CR also ends a line); no empty line after a final line end.
+std::optional<QStringList> readLines(const QString& path, qint64 maxBytes = kAnyTextBytes);
+// The first line, up to its line end or the end of the file.
+std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes = kAnyTextBytes);
+
+// Replaces the file whole, or leaves the old one untouched on failure (a crash, a kill or a full
+// disk never leaves half a file). Creates the folder when it is missing. A file the user may not
+// write is replaced all the same when its folder is writable; a link is followed to its file.
+// A failure is reported to SaveFailures and `error` says why, in the operator's words.
 bool write(const QString& path, const QString& text, QString* error = nullptr);
+// The temporary file a save writes before it takes the file's place: "<name>.XXXXXX".
+bool isSaveTemporary(const QString& fileName);
+// Removes the temporaries of saves that were killed in the middle, in one folder; a save still
+// running in another instance keeps its own. Returns how many were removed.
+int removeStaleTemporaries(const QString& folder);
 
 // Bytes the text takes when written: 2 for each double-byte character, 1 for any other (a
 // character the code page lacks is stored as one "?").

@@ -12,7 +12,8 @@ bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
     bool acknowledged = false;
     // No drain: the device's answer may start while the frame is still leaving the port.
     if (link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::CaptionToggle, {v, v}))) {
-        acknowledged = link.ReceiveReply(1, 1550) == QLatin1String("99");
+        // Every device on the line answers the broadcast: one 0x99 each is success.
+        acknowledged = link.ReceiveAcknowledgements(char(0x99), 1550) > 0;
         if (!acknowledged)
             prompter.inform(QStringLiteral("通信应答错误！"));
     }

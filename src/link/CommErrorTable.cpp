@@ -41,17 +41,36 @@ constexpr std::array kCommErrors{
     CommErrorEntry{CommError::WriteFailed, "向串口 %1 写入数据失败，发送已中止。"},
     CommErrorEntry{CommError::WriteStalled,
                    "串口 %1 的数据发送停滞：线路另一端长时间没有接收数据，发送已中止。\r\n请检查连接线和串口设备。"},
+    CommErrorEntry{CommError::PortHeld, "串口已被占用：程序 %2（进程号 %3）正在使用 %1。\r\n请先关闭这个程序再发送。"},
 };
+
+// Each "%n" once, from left to right, so a value that itself holds a "%" is never taken apart.
+QString fill(const QString& text, const QStringList& values)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'%' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const int n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += values.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 } // namespace
 
-QString commErrorText(int code, const QString& devicePath)
+QString commErrorText(int code, const QString& devicePath, const QStringList& details)
 {
     for (const CommErrorEntry& entry : kCommErrors) {
-        if (entry.code == code) {
-            QString text = QString::fromUtf8(entry.text);
-            return text.contains(QLatin1String("%1")) ? text.arg(devicePath) : text;
-        }
+        if (entry.code == code)
+            return fill(QString::fromUtf8(entry.text), QStringList{devicePath} + details);
     }
     return QString::number(code);
 }

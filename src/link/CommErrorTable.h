@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Error codes of the serial layer as the operator sees them, and their message texts.
 namespace CommError {
@@ -22,7 +23,11 @@ inline constexpr int WriteFailed = 8101;
 // A write that made no progress for longer than its bytes need on the line: the other end stopped
 // taking data (a stuck adapter, a hung network server).
 inline constexpr int WriteStalled = 8102;
+// The port is open in another program that takes no lock on it (cat, a terminal program, a modem
+// manager probing): both would read the line and one would eat the other's replies.
+inline constexpr int PortHeld = 8103;
 } // namespace CommError
 
-// The message for a code; "%1" in a text is replaced by the device path when one is known.
-QString commErrorText(int code, const QString& devicePath = QString());
+// The message for a code; "%1" in a text is replaced by the device path when one is known, "%2" and
+// on by the details of the failure (for PortHeld: the program and its process id).
+QString commErrorText(int code, const QString& devicePath = QString(), const QStringList& details = {});

@@ -36,7 +36,7 @@ void PortMap::set(int com, const QString& device)
 
 void PortMap::loadFile(const QString& path)
 {
-    const auto lines = TextFile::readLines(path);
+    const auto lines = TextFile::readLines(path, TextFile::kPortMapBytes);
     if (!lines)
         return;
     for (const QString& line : *lines) {

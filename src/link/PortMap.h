@@ -19,7 +19,8 @@ public:
     static bool parseEntry(const QString& text, int* com, QString* device);
 
     void set(int com, const QString& device);
-    // Reads the kept mapping; lines that do not parse are skipped.
+    // Reads the kept mapping; lines that do not parse are skipped, and so is a file that is no
+    // small regular file.
     void loadFile(const QString& path);
     QString devicePath(int com) const;
 

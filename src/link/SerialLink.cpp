@@ -52,6 +52,7 @@ int SerialLink::openQuietly()
         return CommError::None;
     m_port = m_factory(devicePath());
     const int code = m_port->open(devicePath(), baud());
+    m_errorDetails = code == CommError::None ? QStringList() : m_port->errorDetails();
     if (code == CommError::None)
         m_failed = false; // a new command
     return code;
@@ -235,13 +236,55 @@ QString SerialLink::ReceiveReply(int count, int timeoutMs, int lineAllowanceMs)
     return toHexText(input.left(count));
 }
 
+int SerialLink::ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowanceMs)
+{
+    m_lastReply.clear();
+    if (m_failed || !isOpen())
+        return 0;
+    if (!m_replyMayBeWaiting)
+        m_port->discardInput();
+    m_replyMayBeWaiting = false;
+
+    // The devices on a bus answer a broadcast one after another; once the line has been quiet this
+    // long after an answer, no further device is coming.
+    const int settleMs = 100 + msOnLine(2);
+    const qint64 deadline = now() + timeoutMs + lineAllowanceMs;
+    qint64 lastAnswer = -1;
+    int seen = 0;
+    for (;;) {
+        const int waiting = m_port->inputCount();
+        if (waiting > seen) {
+            seen = waiting;
+            lastAnswer = now();
+            pump();
+        }
+        const qint64 t = now();
+        if (t >= deadline || (lastAnswer >= 0 && t - lastAnswer >= settleMs))
+            break;
+        const qint64 left = lastAnswer >= 0 ? std::min(deadline, lastAnswer + settleMs) - t : deadline - t;
+        m_port->waitForInput(int(std::min<qint64>(left, kPumpIntervalMs)));
+        pump();
+        if (!isOpen())
+            return 0;
+    }
+    m_lastReply = m_port->takeInput();
+    m_port->discardInput();
+    if (m_lastReply.isEmpty())
+        return 0;
+    for (char c : std::as_const(m_lastReply)) {
+        if (c != ack)
+            return -1;
+    }
+    return int(m_lastReply.size());
+}
+
 void SerialLink::ShowCommError(int code)
 {
     if (code == CommError::None)
         return;
     if (code == CommError::PortMissing && m_portMissing)
         m_portMissing();
-    m_prompter.critical(commErrorText(code, devicePath()), QStringLiteral("错误"));
+    m_prompter.critical(commErrorText(code, devicePath(), m_errorDetails), QStringLiteral("错误"));
 }
 
 QString toHexText(const QByteArray& bytes)

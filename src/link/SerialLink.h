@@ -68,6 +68,13 @@ public:
     // longer than (count + 1) time-outs plus the allowance, however noisy the line.
     QString ReceiveReply(int count, int timeoutMs, int lineAllowanceMs = 0);
     QByteArray LastReplyBytes() const { return m_lastReply; }
+    // The answers to a broadcast that each device acknowledges with one byte `ack`: the number of
+    // devices that did (a bus may hold one or many), 0 when none answered, -1 when anything but
+    // acknowledgements came. The first answer may take `timeoutMs` (plus `lineAllowanceMs`, as for
+    // ReceiveReply); the wait ends once the line has been quiet a moment after an answer, and never
+    // later than the time-out and allowance from its start, however noisy the line. The bytes are
+    // kept in LastReplyBytes.
+    int ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowanceMs = 0);
 
     // Milliseconds `bytes` take on the line at the current rate (ten bits a byte).
     int msOnLine(qint64 bytes) const;
@@ -101,6 +108,7 @@ private:
     int m_portNumber = 1;
     QString m_settings = settingsText(kDefaultBaudCode);
     QByteArray m_lastReply;
+    QStringList m_errorDetails; // of the last failed open
     bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     bool m_failed = false;
     qint64 m_bytesWritten = 0;

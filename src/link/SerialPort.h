@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ public:
 
     // The comm-error code of the last failure: the adapter vanished, a write failed.
     virtual int lastError() const = 0;
+    // What the message of a failed open names besides the path (the program holding the port).
+    virtual QStringList errorDetails() const { return {}; }
     // False where the line's speed is fixed elsewhere (a raw network serial server).
     virtual bool setsLineSpeed() const { return true; }
 };

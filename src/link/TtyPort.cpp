@@ -1,6 +1,7 @@
 #include "link/TtyPort.h"
 
 #include "link/CommErrorTable.h"
+#include "link/PortHolders.h"
 #include "link/TermiosSpeed.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,6 +67,15 @@ int TtyPort::open(const QString& path, int baud)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return errno == EWOULDBLOCK ? CommError::PortInUse : CommError::HardwareUnavailable;
+    }
+
+    // Programs that take no lock (cat, a terminal program, a modem manager probing) hold the node.
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
+        if (const std::vector<PortHolder> others = otherPortHolders(st.st_rdev, ::getpid()); !others.empty()) {
+            ::close(fd);
+            m_details = {others.front().program, QString::number(others.front().pid)};
+            return CommError::PortHeld;
+        }
     }
 
     termios tio{};

@@ -36,11 +36,13 @@ public:
     bool waitForInput(int timeoutMs) override;
 
     int lastError() const override { return m_error; }
+    QStringList errorDetails() const override { return m_details; }
 
 private:
     void collect();
 
     int m_fd = -1;
     int m_error = 0;
+    QStringList m_details;
     QByteArray m_input;
 };

@@ -39,6 +39,6 @@ QString ClipToBytes(const QString& text, int limit)
 
 QString ReadTextMemo(const ProgramDirs& dirs, const QString& name)
 {
-    const auto lines = TextFile::readLines(dirs.saveFile(name + QStringLiteral(".TXT")));
+    const auto lines = TextFile::readLines(dirs.saveFile(name + QStringLiteral(".TXT")), kTextMemoBytes);
     return lines ? lines->join(QStringLiteral("\r\n")) : QString();
 }

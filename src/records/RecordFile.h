@@ -37,6 +37,10 @@ QString recordPlaceholder();
 // past the limit (a double-byte character counts 2); the whole text when it never does.
 QString ClipToBytes(const QString& text, int limit);
 
+// A memo holds no more than the send editor takes: 2100 characters, two bytes each at most (a line
+// break is CR LF). A bigger memo was not written by the program and is not shown.
+inline constexpr qint64 kTextMemoBytes = 4200;
+
 // The whole-text memo of a send mode (savefiles/<name>.TXT): its lines joined by CR LF, no line
-// end after the last; empty when the file does not exist.
+// end after the last; empty when the file does not exist or is no memo (see kTextMemoBytes).
 QString ReadTextMemo(const ProgramDirs& dirs, const QString& name);

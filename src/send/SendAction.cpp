@@ -16,6 +16,8 @@
 #include "send/StaticParamFile.h"
 #include "send/StaticTextWrap.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 constexpr int kMaxScrollCharacters = 2000;
@@ -163,6 +165,16 @@ bool SendAction::transmit(const LinePlan& plan, const AddressTarget& to, int sec
 {
     if (!m_link.OpenPort())
         return false;
+    qint64 total = 0;
+    for (const QByteArray& part : plan.parts)
+        total += part.size();
+    const bool shown = m_longTransfer && m_link.msOnLine(total) > kLongTransferMs;
+    if (shown)
+        m_longTransfer(true);
+    const auto hide = qScopeGuard([&] {
+        if (shown)
+            m_longTransfer(false);
+    });
     bool ok = true;
     for (qsizetype i = 0; ok && i < plan.parts.size(); ++i) {
         if (i == 1 && plan.pauseAfterFirstMs > 0)

@@ -61,6 +61,13 @@ public:
 
     SendResult run(const SendInputs& in, const Resolver& resolveAddress);
 
+    // Called with true before a send that needs more than a second on the line at its rate (a dot
+    // picture, a long text at a low rate) writes its first byte, and with false once it has ended
+    // however it ended, so the window can show how far the transfer has got.
+    void setLongTransferHandler(std::function<void(bool)> handler) { m_longTransfer = std::move(handler); }
+    // Beyond this, a transfer shows its progress.
+    static constexpr int kLongTransferMs = 1000;
+
 private:
     // What a send puts on the line, in order; each part is written and drained.
     struct LinePlan
@@ -95,4 +102,5 @@ private:
     Clock& m_clock;
     const ProgramDirs& m_dirs;
     WorkCanvas& m_canvas;
+    std::function<void(bool)> m_longTransfer;
 };

@@ -7,3 +7,8 @@
 inline constexpr int kMaxSeconds = 60000;
 // The last scan line a PAL picture shows; NTSC devices take the same number.
 inline constexpr int kMaxVerticalPosition = 590;
+// Characters the send editor takes. No mode uses more than about 2000: a scrolling text carries
+// 2000, custom-font text fills the 133,120 dots of a picture with 2,080 characters of 8 dots, static
+// text in a built-in font takes 255 bytes. A little more, so that a text just over the scrolling
+// limit still meets its message.
+inline constexpr int kMaxSendEditorCharacters = 2100;

@@ -24,7 +24,7 @@ bool write(const QString& path, const StaticParams& p)
 
 std::optional<StaticParams> read(const QString& path)
 {
-    const std::optional<QStringList> lines = TextFile::readLines(path);
+    const std::optional<QStringList> lines = TextFile::readLines(path, TextFile::kParameterBytes);
     if (!lines || lines->size() != 11)
         return std::nullopt;
     int numbers[11] = {};

@@ -1,5 +1,6 @@
 // What a reply wait that runs into its time-out costs: it must sleep on the port, not spin.
 #include "common/Clock.h"
+#include "link/PortHolders.h"
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
 
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,18 @@ void BM_ReplyWaitTimesOut(benchmark::State& state)
     link.ClosePort();
 }
 BENCHMARK(BM_ReplyWaitTimesOut)->Arg(5550)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every open looks through /proc for programs holding the port without a lock; what that adds to a
+// command depends on how many processes and open files the machine has.
+void BM_PortHolderScan(benchmark::State& state)
+{
+    PtyPair pty;
+    struct stat st{};
+    ::stat(pty.slavePath().toLocal8Bit().constData(), &st);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(otherPortHolders(st.st_rdev, ::getpid()));
+}
+BENCHMARK(BM_PortHolderScan)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

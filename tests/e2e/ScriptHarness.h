@@ -38,15 +38,19 @@ public:
     void writeRaw(const QString& name, const QByteArray& bytes) const { writeFileBytes(saveFile(name), bytes); }
     QByteArray readRaw(const QString& name) const { return readFileBytes(saveFile(name)); }
 
-    ScriptRun run(const QString& script, const QStringList& extraArgs = {}) const
+    // `launcher` runs the program through another one (setpriv to run it as another user).
+    ScriptRun run(const QString& script, const QStringList& extraArgs = {}, const QStringList& launcher = {}) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(CAPTIONDESK_BIN),
-                      QStringList{QStringLiteral("--home"), path(), QStringLiteral("--script"), QStringLiteral("-")} +
-                          extraArgs);
+        const QStringList args =
+            QStringList{QStringLiteral("--home"), path(), QStringLiteral("--script"), QStringLiteral("-")} + extraArgs;
+        if (launcher.isEmpty())
+            process.start(QStringLiteral(CAPTIONDESK_BIN), args);
+        else
+            process.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral(CAPTIONDESK_BIN)} + args);
         process.waitForStarted();
         process.write(script.toUtf8());
         process.closeWriteChannel();

@@ -15,12 +15,13 @@ class PtyPair
 public:
     PtyPair()
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(m_master);
         ::unlockpt(m_master);
         m_slavePath = QString::fromLocal8Bit(::ptsname(m_master));
-        // Hold the slave open so the master never sees a hang-up between the program's opens.
-        m_slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        // Hold the slave open so the master never sees a hang-up between the program's opens. Neither
+        // end is inherited by programs the test starts, which would take them for the line's far end.
+        m_slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios tio{};
         ::tcgetattr(m_slave, &tio);
         ::cfmakeraw(&tio);

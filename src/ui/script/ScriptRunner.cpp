@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -100,7 +101,13 @@ QWidget* ScriptRunner::find(const QString& name) const
         return &m_form;
     if (name == QLatin1String("Form2"))
         return m_form.form2();
-    return m_form.findChild<QWidget*>(name);
+    // The main window's own control: Form2 is a child window of Form1 and has names of its own.
+    const QList<QWidget*> named = m_form.findChildren<QWidget*>(name);
+    for (QWidget* widget : named) {
+        if (widget->window() == &m_form)
+            return widget;
+    }
+    return nullptr;
 }
 
 bool ScriptRunner::runLine(const QString& line, QString* error)
@@ -148,6 +155,17 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
                                           "rightclick", "tick", "select", "caret", "show"};
     if (!controlVerbs.contains(verb)) {
         *error = QStringLiteral("unknown action %1").arg(verb);
+        return false;
+    }
+    // One blank between the action and the name, and a name as the controls carry them: an empty
+    // name would match the first control that has none.
+    static const QRegularExpression controlName(QStringLiteral("^(Form2\\.)?[A-Za-z][A-Za-z0-9_]*(\\(\\d+\\))?$"));
+    if (name.isEmpty()) {
+        *error = QStringLiteral("%1 needs the name of a control after one blank").arg(verb);
+        return false;
+    }
+    if (!controlName.match(name).hasMatch()) {
+        *error = QStringLiteral("malformed control name %1").arg(Transcript::quote(name));
         return false;
     }
     QWidget* widget = find(name);

@@ -1,6 +1,8 @@
 #include "ui/shell/Form1.h"
 
 #include "common/ProgramDirs.h"
+#include "common/Prompter.h"
+#include "common/SaveFailures.h"
 #include "ui/panels/addressbook/AddressBookPanel.h"
 #include "ui/panels/fontlibrary/FontLibraryDownload.h"
 #include "ui/panels/maintenance/MaintenanceMenu.h"
@@ -69,7 +71,10 @@ Form1::Form1(Form1Services services)
     wire();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    SaveFailures::setListener(nullptr);
+}
 
 void Form1::buildHiddenFrames()
 {
@@ -84,6 +89,13 @@ void Form1::buildHiddenFrames()
 
 void Form1::wire()
 {
+    // Every save of the program goes through the one file writer, which reports here.
+    SaveFailures::setListener([this](const SaveFailure& failure) {
+        m_services.prompter.inform(QStringLiteral("无法保存文件 %1：%2。\r\n本次运行中对它的修改不会保留。")
+                                       .arg(failure.path, failure.reason),
+                                   MsgIcon::Exclamation, QStringLiteral("保存失败"));
+        emit saveFailed(failure.path, failure.reason);
+    });
     m_link.setEventPump([] { QCoreApplication::processEvents(); });
     m_link.setPortMissingHandler([this] { Controls::choose(m_topBar->portList(), 0); });
     m_addressBar->setQueueEntries([this] { return m_addressBook->entries(); });

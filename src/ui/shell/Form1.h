@@ -79,6 +79,9 @@ public:
 
 signals:
     void layoutChanged(WindowLayout layout);
+    // A save of the program did not reach the disk (told once a run for each file); the operator
+    // has seen a message, and a status line can keep it in view.
+    void saveFailed(const QString& path, const QString& reason);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,7 +2,6 @@
 #include "ui/shell/Form1.h"
 
 #include "common/ProgramDirs.h"
-#include "common/TextFile.h"
 #include "link/BaudCode.h"
 #include "records/RecordLists.h"
 #include "ui/panels/maintenance/MaintenanceMenu.h"
@@ -25,17 +24,13 @@ namespace {
 
 const QString kDefaultScrollText = QStringLiteral("视频彩色字幕机信息发布程序。");
 
-std::optional<int> readSavedNumber(const ProgramDirs& dirs, const QString& file)
-{
-    const std::optional<QString> line = TextFile::readFirstLine(dirs.saveFile(file));
-    return line ? TextFile::parseWholeNumber(*line) : std::nullopt;
-}
-
 } // namespace
 
 void Form1::load()
 {
     const ProgramDirs& dirs = m_services.dirs;
+    // Temporaries of saves killed in the middle (a crash, a power cut) would pile up for ever.
+    dirs.removeStaleTemporaries();
 
     m_menu->initialise();
     const FontLists fonts = installedFontLists();
@@ -77,7 +72,7 @@ void Form1::load()
     setWindowHeight(restingHeight());
     QCoreApplication::processEvents();
 
-    if (const std::optional<int> mode = readSavedNumber(dirs, QStringLiteral("end_fs_mode.txt"));
+    if (const std::optional<int> mode = dirs.savedNumber(QStringLiteral("end_fs_mode.txt"));
         mode && *mode >= 0 && *mode < kSendModeCount) {
         Controls::choose(m_sendPanel->modeList(), *mode);
     }
@@ -98,12 +93,12 @@ void Form1::restorePortSettings()
     m_link.setSettings(settingsText(kDefaultBaudCode));
 
     m_topBar->setRestoring(true);
-    const std::optional<int> port = readSavedNumber(dirs, QStringLiteral("COM.TXT"));
+    const std::optional<int> port = dirs.savedNumber(QStringLiteral("COM.TXT"));
     if (port && *port >= 0 && *port < m_topBar->portList()->count())
         Controls::choose(m_topBar->portList(), *port);
 
     // A missing or unreadable BTL.TXT is (re)made with the factory speed, 115200.
-    std::optional<int> baud = readSavedNumber(dirs, QStringLiteral("BTL.TXT"));
+    std::optional<int> baud = dirs.savedNumber(QStringLiteral("BTL.TXT"));
     if (!baud || !isBaudCode(*baud)) {
         dirs.saveText(QStringLiteral("BTL.TXT"), QString::number(kDefaultBaudCode));
         baud = kDefaultBaudCode;

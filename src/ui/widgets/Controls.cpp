@@ -1,5 +1,6 @@
 #include "ui/widgets/Controls.h"
 
+#include "ui/widgets/CappedEditor.h"
 #include "ui/widgets/Twips.h"
 
 #include <QCheckBox>
@@ -117,6 +118,14 @@ QPlainTextEdit* editor(QWidget* parent, const QString& name, int left, int top, 
     return e;
 }
 
+QPlainTextEdit* cappedEditor(QWidget* parent, const QString& name, int maxLength, int left, int top, int width,
+                             int height)
+{
+    auto* e = named(new CappedEditor(maxLength, parent), name);
+    place(e, left, top, width, height);
+    return e;
+}
+
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                  int height)
 {
@@ -169,7 +178,10 @@ QString editorText(const QPlainTextEdit* editor)
 
 void setEditorText(QPlainTextEdit* editor, const QString& text)
 {
-    editor->setPlainText(withLf(text));
+    if (auto* capped = qobject_cast<CappedEditor*>(editor))
+        editor->setPlainText(capped->clipped(withLf(text)));
+    else
+        editor->setPlainText(withLf(text));
 }
 
 QString editorText(const QTextEdit* editor)

@@ -50,6 +50,9 @@ QComboBox* list(QWidget* parent, const QString& name, const QStringList& entries
 QLineEdit* field(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
                  int height);
 QPlainTextEdit* editor(QWidget* parent, const QString& name, int left, int top, int width, int height);
+// An editor that takes at most maxLength characters (CappedEditor): for text bound for a device.
+QPlainTextEdit* cappedEditor(QWidget* parent, const QString& name, int maxLength, int left, int top, int width,
+                             int height);
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
                  int height);
 QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, int left, int top, int width,
@@ -61,7 +64,8 @@ QTextEdit* holder(QWidget* parent, const QString& name, int left, int top, int w
 // Gives the holder a new width (twips), which is also where its lines wrap.
 void setHolderWidth(QTextEdit* holder, int widthPx);
 
-// Multi-line fields hold their lines joined by CR LF, as the devices and the files expect.
+// Multi-line fields hold their lines joined by CR LF, as the devices and the files expect. A capped
+// editor takes the text up to its cap.
 QString editorText(const QPlainTextEdit* editor);
 void setEditorText(QPlainTextEdit* editor, const QString& text);
 QString editorText(const QTextEdit* editor);

@@ -18,6 +18,10 @@ QString TextHolder::text() const
 
 void TextHolder::setText(const QString& text)
 {
+    // Nothing watches the holder, and laying out a long text again costs milliseconds each time
+    // (start-up sets the same text several times over).
+    if (text == Controls::editorText(m_field))
+        return;
     Controls::setEditorText(m_field, text);
 }
 

@@ -130,4 +130,6 @@ void Form2::closeEvent(QCloseEvent* event)
 {
     m_text->show();
     QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit unloaded();
 }

@@ -40,6 +40,8 @@ signals:
     // "写入地址" with the field's text.
     void writeAddressClicked(const QString& text);
     void cancelClicked();
+    // The window was closed and is on its way out (deleted at the next turn of the event loop).
+    void unloaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -24,6 +24,12 @@ Form2& SecondaryWindow::load()
         m_form = new Form2(m_owner);
         connect(m_form, &Form2::writeAddressClicked, this, &SecondaryWindow::writeAddressClicked);
         connect(m_form, &Form2::cancelClicked, this, [this] { m_cancelRequested = true; });
+        // A closed window is deleted only when the event loop next turns, which may be in the
+        // middle of the next role (a transfer lets events run): the next use gets a new window.
+        connect(m_form, &Form2::unloaded, this, [this, closed = m_form.data()] {
+            if (m_form == closed)
+                m_form = nullptr;
+        });
     }
     return *m_form;
 }

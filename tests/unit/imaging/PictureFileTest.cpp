@@ -12,6 +12,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 // 16 x 8 picture: the left half of rows 0-3 is black, one red pixel at (15, 7), the rest white.
@@ -177,11 +179,66 @@ TEST_F(PictureFileTest, FilesThatAreNoPictureEndWithAMessage)
     }
 }
 
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A file cut short (a copy broken off, a download that stopped) is refused with the damaged-file
+// message; the same file whole is taken. Qt's BMP and JPEG readers would fill the missing part.
+TEST_F(PictureFileTest, PicturesCutShortAreRefusedWholeOnesTaken)
+{
+    QImage wide(768, 173, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    // Odd widths make every row end in padding; each depth packs its rows differently.
+    QImage odd = testPicture().copy(0, 0, 13, 7);
+    const struct
+    {
+        const char* name;
+        QByteArray whole;
+        qsizetype cutTo;
+    } cases[] = {
+        {"wide.bmp", encoded(wide, "bmp"), 3000},
+        {"wide-last-byte.bmp", encoded(wide, "bmp"), -1},
+        {"mono.bmp", encoded(odd.convertToFormat(QImage::Format_Mono), "bmp"), -1},
+        {"indexed.bmp", encoded(odd.convertToFormat(QImage::Format_Indexed8), "bmp"), -1},
+        {"rgb24.bmp", encoded(odd.convertToFormat(QImage::Format_RGB888), "bmp"), -1},
+        {"argb.bmp", encoded(odd.convertToFormat(QImage::Format_ARGB32), "bmp"), -1},
+        {"header-only.bmp", encoded(odd, "bmp"), 54},
+        {"half.jpg", encoded(wide, "jpeg"), -2},
+        {"end-marker-lost.jpg", encoded(wide, "jpeg"), -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        m_prompter.messages.clear();
+        ASSERT_TRUE(load(writeBytes(name, c.whole))) << m_prompter.texts().join('|').toStdString();
+        const qsizetype keep = c.cutTo == -1   ? c.whole.size() - 1
+                               : c.cutTo == -2 ? c.whole.size() / 2
+                               : c.cutTo == -3 ? c.whole.size() - 2
+                                               : c.cutTo;
+        EXPECT_FALSE(load(writeBytes(name, c.whole.left(keep))));
+        EXPECT_EQ(m_prompter.texts(),
+                  QStringList{QStringLiteral("无法读取这个图片文件，文件可能已损坏、太大，或不是BMP、GIF、JPEG、ICO、PNG格式的图片：") + name});
+        EXPECT_TRUE(m_canvas.isEmpty());
+    }
+}
+
 TEST_F(PictureFileTest, FileThatCannotBeOpenedEndsWithAMessage)
 {
     EXPECT_FALSE(load(m_dir.filePath(QStringLiteral("gone.bmp"))));
     EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("无法打开图片文件：gone.bmp")});
     EXPECT_TRUE(m_canvas.isEmpty());
+    // A FIFO would wait for a writer for ever; it is no picture file.
+    m_prompter.messages.clear();
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(load(fifo));
+    EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("无法打开图片文件：pipe.bmp")});
 }
 
 TEST(DecodePicture, ReadsFromAnyDevice)

@@ -1,6 +1,7 @@
 #include "link/Addressing.h"
 #include "link/CommandFrame.h"
 #include "link/CommErrorTable.h"
+#include "link/PortHolders.h"
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
 #include "link/TtyPort.h"
@@ -12,6 +13,7 @@
 #include "RecordingPrompter.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,38 @@ TEST_F(SerialLinkOverPty, SecondProgramOnTheSamePortGetsInUse)
     EXPECT_EQ(otherPrompter.messages[0].title, QString::fromUtf8("错误"));
     link.ClosePort();
     EXPECT_EQ(other.OpenPortReported(), CommError::None);
+}
+
+// A program that takes no lock, holding the port: cat reading the line.
+TEST_F(SerialLinkOverPty, PortHeldByAProgramWithoutALockIsRefusedNamingIt)
+{
+    QProcess cat;
+    cat.setStandardInputFile(pty.slavePath());
+    cat.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(cat.waitForStarted());
+    const QString pid = QString::number(cat.processId());
+
+    struct stat st{};
+    ASSERT_EQ(::stat(pty.slavePath().toLocal8Bit().constData(), &st), 0);
+    // This test holds the pty's master as well as its slave: the far end of the line, no rival.
+    for (pid_t self : {::getpid(), pid_t(0)}) {
+        const std::vector<PortHolder> holders = otherPortHolders(st.st_rdev, self);
+        ASSERT_EQ(holders.size(), 1u) << self;
+        EXPECT_EQ(holders[0].program, "cat");
+        EXPECT_EQ(QString::number(holders[0].pid), pid);
+    }
+
+    EXPECT_EQ(link.OpenPortReported(), CommError::PortHeld);
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8("串口已被占用：程序 cat（进程号 %1）正在使用 %2。\r\n请先关闭这个程序再发送。")
+                                             .arg(pid, pty.slavePath()));
+    EXPECT_EQ(prompter.messages[0].title, QString::fromUtf8("错误"));
+
+    cat.kill();
+    ASSERT_TRUE(cat.waitForFinished());
+    EXPECT_TRUE(otherPortHolders(st.st_rdev, ::getpid()).empty());
+    EXPECT_EQ(link.OpenPortReported(), CommError::None);
 }
 
 // The link on a port of the test's own and a test clock: the reply rules and the write faults,
@@ -175,6 +209,59 @@ INSTANTIATE_TEST_SUITE_P(
         // A device that answers after a data block has crossed the line.
         ReplyCase{"AllowanceCoversTheLine", {{4000, "99"}}, 1, 100, 5000, "99", 4000},
         ReplyCase{"WithoutAllowanceTheSameAnswerIsLate", {{4000, "99"}}, 1, 100, 0, "Err", 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AckCase
+{
+    const char* name;
+    QList<std::pair<int, const char*>> arrivals; // ms after the wait starts, bytes
+    int allowanceMs;
+    int expected;     // devices that acknowledged; 0 none; -1 anything else came
+    qint64 longestMs; // the wait never takes longer
+};
+
+class BroadcastAcknowledgements : public SerialLinkOnTestClock, public ::testing::WithParamInterface<AckCase>
+{
+};
+
+// A broadcast reaches every device on the line, and each answers 0x99 when it has acted.
+TEST_P(BroadcastAcknowledgements, CountTheDevicesOrFail)
+{
+    const AckCase& c = GetParam();
+    ASSERT_TRUE(link.OpenPort());
+    line.deliver(0, QByteArray::fromHex("99")); // stale, before the command: never counted
+    ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFFAB0101")));
+    for (const auto& [at, hex] : c.arrivals)
+        line.deliver(at, QByteArray::fromHex(hex));
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(link.ReceiveAcknowledgements(char(0x99), 1550, c.allowanceMs), c.expected);
+    EXPECT_LE(clock.nowMs() - start, c.longestMs);
+    if (c.expected > 0) {
+        EXPECT_EQ(link.LastReplyBytes(), QByteArray(c.expected, char(0x99)));
+    }
+}
+
+// At 115200 baud the line must stay quiet 100 ms after an answer before the wait ends.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BroadcastAcknowledgements,
+    ::testing::Values(AckCase{"OneDevice", {{5, "99"}}, 0, 1, 5 + 100 + 50},
+                      AckCase{"TwoDevicesOneAfterTheOther", {{5, "99"}, {6, "99"}}, 0, 2, 6 + 100 + 50},
+                      AckCase{"TenDevicesInOneBurst", {{3, "99999999999999999999"}}, 0, 10, 3 + 100 + 50},
+                      AckCase{"TenDevicesSpreadOut",
+                              {{10, "99"}, {40, "99"}, {70, "99"}, {100, "99"}, {130, "99"},
+                               {160, "9999"}, {190, "99"}, {220, "9999"}}, 0, 10, 220 + 100 + 50},
+                      AckCase{"NoDevice", {}, 0, 0, 1550},
+                      AckCase{"OneDeviceCorrupts", {{5, "99"}, {6, "66"}}, 0, -1, 6 + 100 + 50},
+                      AckCase{"NoiseOnly", {{5, "AA"}}, 0, -1, 5 + 100 + 50},
+                      // Noise that never lets the line go quiet still ends at the time-out.
+                      AckCase{"EndlessNoise",
+                              {{50, "99"}, {140, "AA"}, {230, "AA"}, {320, "AA"}, {410, "AA"}, {500, "AA"},
+                               {590, "AA"}, {680, "AA"}, {770, "AA"}, {860, "AA"}, {950, "AA"}, {1040, "AA"},
+                               {1130, "AA"}, {1220, "AA"}, {1310, "AA"}, {1400, "AA"}, {1490, "AA"}, {1580, "AA"}},
+                              0, -1, 1550 + 50},
+                      // An answer after the line went quiet belongs to no device of this command.
+                      AckCase{"LateStragglerIsNotCounted", {{5, "99"}, {400, "66"}}, 0, 1, 5 + 100 + 50},
+                      AckCase{"AllowanceCoversTheLine", {{4000, "99"}, {4001, "99"}}, 5000, 2, 4001 + 100 + 50}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialLinkOnTestClock, PortClosedUnderTheWaitEndsItAtOnce)

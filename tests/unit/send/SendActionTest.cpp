@@ -8,9 +8,12 @@
 #include "link/PortMap.h"
 #include "link/SerialLink.h"
 
+#include "FakePort.h"
+#include "ManualClock.h"
 #include "PtyPair.h"
 #include "RecordingPrompter.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,6 +158,141 @@ TEST_F(SendActionOverPty, CustomFontTextIsRenderedAndSentAsDots)
     EXPECT_EQ(clock.paused, 2 + 500);
     EXPECT_TRUE(QFile::exists(dirs.saveFile("Fs_User_JzChar.TXT")));
     EXPECT_TRUE(QFile::exists(dirs.saveFile("user_char_cs.txt")));
+}
+
+// The send action on a port that fails or stalls, on a test clock: the send ends with one message,
+// and nothing is remembered as sent (no memo, no parameter file, no countdown).
+class SendActionOnFaultyPort : public ::testing::Test
+{
+protected:
+    SendActionOnFaultyPort() : line(clock), dirs(home.path()), link(ports, prompter, clock)
+    {
+        dirs.ensureSaveDir();
+        link.setPortFactory([this](const QString&) { return std::make_unique<FakePort>(line); });
+        link.setPortNumber(1);
+    }
+    SendResult send(const SendInputs& in)
+    {
+        SendAction action(link, prompter, clock, dirs, canvas);
+        action.setLongTransferHandler([this](bool started) { progress.append(started); });
+        return action.run(in, [] { return std::optional<AddressTarget>(AddressTarget{}); });
+    }
+    QString picture(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        const QString path = home.filePath("picture.bmp");
+        image.save(path);
+        return path;
+    }
+    QStringList savedFiles() const { return QDir(dirs.saveDir()).entryList(QDir::Files); }
+
+    ManualClock clock;
+    FakePort::Line line;
+    QTemporaryDir home;
+    ProgramDirs dirs;
+    PortMap ports;
+    RecordingPrompter prompter;
+    WorkCanvas canvas;
+    SerialLink link;
+    QList<bool> progress;
+};
+
+struct SendFault
+{
+    const char* name;
+    SendMode mode;
+    qint64 failAfterBytes; // -1: the far end stalls instead
+    const char* message;
+};
+
+class SendFaults : public SendActionOnFaultyPort, public ::testing::WithParamInterface<SendFault>
+{
+};
+
+TEST_P(SendFaults, EndTheSendWithOneMessageAndRecordNothing)
+{
+    const SendFault& f = GetParam();
+    link.setSettings("9600,N,8,1");
+    line.failAfterBytes = f.failAfterBytes;
+    line.stalled = f.failAfterBytes < 0;
+    SendInputs in;
+    in.mode = f.mode;
+    in.editorText = QString::fromUtf8("台标");
+    in.secondsText = "30";
+    in.customLines = {in.editorText};
+    in.customStyle.family = QStringLiteral("WenQuanYi Zen Hei");
+    in.dotSizeText = "32";
+    if (f.mode == SendMode::StaticTemporaryPicture)
+        prompter.picks << picture(768, 173);
+
+    const SendResult result = send(in);
+    EXPECT_FALSE(result.sent);
+    EXPECT_FALSE(result.lastText);
+    EXPECT_EQ(result.countdownSeconds, 0);
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(f.message)});
+    EXPECT_EQ(savedFiles(), QStringList());
+    EXPECT_FALSE(link.isOpen());
+    // Nothing after the failure: the automatic close never went out.
+    if (f.failAfterBytes >= 0) {
+        EXPECT_EQ(line.written.size(), f.failAfterBytes);
+    }
+}
+
+const char* const kUnplugged = "该串口不存在！";
+const char* const kStalled =
+    "串口 /dev/ttyUSB0 的数据发送停滞：线路另一端长时间没有接收数据，发送已中止。\r\n请检查连接线和串口设备。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendFaults,
+    ::testing::Values(SendFault{"ScrollTextCutInItsHeader", SendMode::ScrollLargeFont, 7, kUnplugged},
+                      // The text went out whole; the automatic close after it did not.
+                      SendFault{"ScrollTextsAutomaticClose", SendMode::ScrollLargeFont, 6 + 3 + 4, kUnplugged},
+                      SendFault{"CustomFontDotsCutShort", SendMode::StaticCustomFont, 14 + 100, kUnplugged},
+                      SendFault{"PictureDotsCutShort", SendMode::StaticTemporaryPicture, 14 + 5000, kUnplugged},
+                      SendFault{"PictureToAStalledLine", SendMode::StaticTemporaryPicture, -1, kStalled},
+                      SendFault{"StaticTextToAStalledLine", SendMode::StaticLargeFont, -1, kStalled}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendActionOnFaultyPort, TransfersOverASecondShowTheirProgress)
+{
+    const struct
+    {
+        const char* name;
+        const char* settings;
+        SendMode mode;
+        QString text;
+        QList<bool> progress;
+    } cases[] = {
+        // 768 x 173 dots: 16,608 bytes, 17 s at 9600 baud, 1.4 s at 115200.
+        {"PictureAt9600", "9600,N,8,1", SendMode::StaticTemporaryPicture, {}, {true, false}},
+        {"PictureAt115200", "115200,N,8,1", SendMode::StaticTemporaryPicture, {}, {true, false}},
+        // 2000 characters: 4,009 bytes, 4.2 s at 9600 baud, 0.35 s at 115200.
+        {"LongTextAt9600", "9600,N,8,1", SendMode::ScrollLargeFont, QString(2000, QChar(0x4E2D)), {true, false}},
+        {"LongTextAt115200", "115200,N,8,1", SendMode::ScrollLargeFont, QString(2000, QChar(0x4E2D)), {}},
+        {"ShortTextAt1200", "1200,N,8,1", SendMode::ScrollLargeFont, "A", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress.clear();
+        link.setSettings(QString::fromLatin1(c.settings));
+        SendInputs in;
+        in.mode = c.mode;
+        in.editorText = c.text;
+        if (c.mode == SendMode::StaticTemporaryPicture)
+            prompter.picks << picture(768, 173);
+        EXPECT_TRUE(send(in).sent) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(progress, c.progress);
+    }
+    // A failed transfer takes its progress down too.
+    progress.clear();
+    link.setSettings("9600,N,8,1");
+    line.failAfterBytes = line.written.size() + 20;
+    prompter.picks << picture(768, 173);
+    SendInputs in;
+    in.mode = SendMode::StaticTemporaryPicture;
+    EXPECT_FALSE(send(in).sent);
+    EXPECT_EQ(progress, (QList<bool>{true, false}));
 }
 
 } // namespace

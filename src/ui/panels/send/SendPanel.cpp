@@ -6,6 +6,7 @@
 #include "imaging/TextRaster.h"
 #include "records/RecordLists.h"
 #include "send/SendAction.h"
+#include "send/SendLimits.h"
 #include "send/StaticParamFile.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -15,6 +16,8 @@
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/TextHolder.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +74,8 @@ void SendPanel::buildControls(QWidget* form)
     m_modeButton = button(m_frame, QStringLiteral("Command8"), QStringLiteral("发送模式选择"), 7200, 300, 1900, 495);
     m_modeList = list(m_frame, QStringLiteral("Combo8"), FormLists::sendModes(), 7200, 515, 1900);
     m_modeList->hide();
-    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox1(0)"), 120, 360, 6855, 1920);
+    m_editor = Controls::cappedEditor(m_frame, QStringLiteral("RichTextBox1(0)"), kMaxSendEditorCharacters, 120, 360,
+                                      6855, 1920);
     m_editor->viewport()->installEventFilter(this);
     buildStaticRow();
 
@@ -543,6 +547,12 @@ void SendPanel::SendActionClicked(int button)
         // The devices do not answer anything the send panel sends.
         scope.setUnconfirmed();
         SendAction action(m_context.link, m_context.prompter, m_context.clock, m_context.dirs, m_context.canvas);
+        action.setLongTransferHandler([this](bool started) {
+            if (started)
+                m_context.windows.showProgress(QStringLiteral("正在发送请稍等..."), &m_context.link);
+            else
+                m_context.windows.hideProgress();
+        });
         const SendResult result = action.run(in, [&]() -> std::optional<AddressTarget> {
             std::optional<AddressTarget> to = m_context.addresses.resolve();
             if (to)
