@@ -2,17 +2,25 @@
 
 #include <QString>
 
-// Where the program keeps its files: the program directory (address book, help texts) and its
-// "savefiles" folder (settings and record files).
+// Where the program keeps its files: the program directory (address book) with its "savefiles"
+// folder (settings and record files), and the help texts.
 class ProgramDirs
 {
 public:
     // `home` from --home when given; otherwise the executable's folder, or the per-user data
-    // folder when the executable's folder is not writable (an installed program).
+    // folder when the program is installed or its folder is not writable.
     static ProgramDirs resolve(const QString& home = QString());
-    explicit ProgramDirs(const QString& programDir) : m_programDir(programDir) {}
+    // The same for an executable in exeDir, with dataDir as the per-user data folder. An installed
+    // program (exeDir/../share/captiondesk exists) keeps its help there and its files in dataDir.
+    static ProgramDirs resolveFor(const QString& exeDir, const QString& home, const QString& dataDir);
+    explicit ProgramDirs(const QString& programDir)
+        : m_programDir(programDir), m_helpDir(programDir + QStringLiteral("/help"))
+    {
+    }
 
     QString programDir() const { return m_programDir; }
+    // The help texts: the program directory's "help" folder, or an installation's shared one.
+    QString helpDir() const { return m_helpDir; }
     QString saveDir() const;
     QString saveFile(const QString& name) const;
     QString programFile(const QString& name) const;
@@ -23,4 +31,5 @@ public:
 
 private:
     QString m_programDir;
+    QString m_helpDir;
 };

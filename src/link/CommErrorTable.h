@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Error codes of the serial layer as the operator sees them, and their message texts.
 namespace CommError {
@@ -16,13 +17,30 @@ inline constexpr int PortNotOpen = 8018;
 inline constexpr int ReadError = 8020;
 // Not one of the classic serial-layer codes: the user lacks the rights to open the device
 // node. Linux-specific, with its own advice, because it is the most common first-day problem.
+// The details name the node's group, which the user is advised to join.
 inline constexpr int AccessDenied = 8100;
 // A write the port refused (other than a vanished adapter, which is PortMissing).
 inline constexpr int WriteFailed = 8101;
 // A write that made no progress for longer than its bytes need on the line: the other end stopped
 // taking data (a stuck adapter, a hung network server).
 inline constexpr int WriteStalled = 8102;
+
+// Serial lines reached over the network (tcp://HOST:PORT, rfc2217://HOST:PORT).
+inline constexpr int NetworkAddressBad = 8110;
+inline constexpr int HostUnknown = 8111;
+inline constexpr int ConnectRefused = 8112;
+inline constexpr int ConnectTimedOut = 8113;
+// The server closed or reset the connection while a command was under way.
+inline constexpr int ConnectionDropped = 8114;
+// An RFC 2217 server that did not confirm the line settings in time, or refused the option.
+inline constexpr int ServerSilent = 8115;
+// A raw network line: the speed is fixed on the server and cannot follow a device baud change.
+inline constexpr int RemoteSpeedFixed = 8116;
+// A node only its owner may open (group root, or no group rights): joining a group does not help.
+// The details name the owner.
+inline constexpr int AccessDeniedOwnerOnly = 8117;
 } // namespace CommError
 
-// The message for a code; "%1" in a text is replaced by the device path when one is known.
-QString commErrorText(int code, const QString& devicePath = QString());
+// The message for a code; "%1" in a text is replaced by the device path when one is known, "%2" and
+// on by the details of the failure (for AccessDenied: the node's group).
+QString commErrorText(int code, const QString& devicePath = QString(), const QStringList& details = {});

@@ -52,6 +52,7 @@ int SerialLink::openQuietly()
         return CommError::None;
     m_port = m_factory(devicePath());
     const int code = m_port->open(devicePath(), baud());
+    m_errorDetails = code == CommError::None ? QStringList() : m_port->errorDetails();
     if (code == CommError::None)
         m_failed = false; // a new command
     return code;
@@ -79,6 +80,16 @@ void SerialLink::ClosePort()
 bool SerialLink::setsLineSpeed() const
 {
     return m_factory(devicePath())->setsLineSpeed();
+}
+
+bool SerialLink::connectionLost()
+{
+    // Only a dropped network connection ends a wait early: a reply time-out keeps its meaning, and
+    // the caller's own message, for every other kind of line.
+    if (!m_port || m_port->lastError() != CommError::ConnectionDropped)
+        return false;
+    fail(CommError::ConnectionDropped);
+    return true;
 }
 
 void SerialLink::fail(int code)
@@ -165,6 +176,8 @@ bool SerialLink::DrainOutput()
     if (!isOpen())
         return true;
     int last = m_port->outputPending();
+    if (connectionLost())
+        return false;
     qint64 lastProgressMs = now();
     const int stallLimitMs = msOnLine(kKernelBufferBytes) + kStallMarginMs;
     while (last > 0) {
@@ -173,6 +186,8 @@ bool SerialLink::DrainOutput()
         if (!isOpen())
             return true;
         const int pending = m_port->outputPending();
+        if (connectionLost())
+            return false;
         if (pending < last) {
             last = pending;
             lastProgressMs = now();
@@ -215,6 +230,8 @@ QString SerialLink::ReceiveReply(int count, int timeoutMs, int lineAllowanceMs)
             if (idle > timeoutMs + allowance)
                 break;
             m_port->waitForInput(int(std::min<qint64>(timeoutMs + allowance - idle + 1, kPumpIntervalMs)));
+            if (connectionLost())
+                return timedOut;
             pump();
         }
         // A port closed under the wait, or a line that goes on and on, ends it.
@@ -241,7 +258,7 @@ void SerialLink::ShowCommError(int code)
         return;
     if (code == CommError::PortMissing && m_portMissing)
         m_portMissing();
-    m_prompter.critical(commErrorText(code, devicePath()), QStringLiteral("错误"));
+    m_prompter.critical(commErrorText(code, devicePath(), m_errorDetails), QStringLiteral("错误"));
 }
 
 QString toHexText(const QByteArray& bytes)

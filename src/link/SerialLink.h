@@ -43,6 +43,7 @@ public:
     void setSettings(const QString& settings) { m_settings = settings; }
     int baud() const;
     QString devicePath() const;
+    const PortMap& ports() const { return m_ports; }
     // Tests hand in ports of their own; the program uses makeSerialPort.
     void setPortFactory(PortFactory factory) { m_factory = std::move(factory); }
 
@@ -91,6 +92,8 @@ private:
     int openQuietly();
     void fail(int code);
     void pump();
+    // True (and the failure shown) when the network connection went away during a wait.
+    bool connectionLost();
     qint64 now() const;
 
     const PortMap& m_ports;
@@ -101,6 +104,7 @@ private:
     int m_portNumber = 1;
     QString m_settings = settingsText(kDefaultBaudCode);
     QByteArray m_lastReply;
+    QStringList m_errorDetails; // of the last failed open
     bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     bool m_failed = false;
     qint64 m_bytesWritten = 0;
