@@ -13,7 +13,8 @@ bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
     // No drain: the device's answer may start while the frame is still leaving the port.
     if (link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::CaptionToggle, {v, v}))) {
         acknowledged = link.ReceiveReply(1, 1550) == QLatin1String("99");
-        if (!acknowledged)
+        // A line that went away during the wait has been reported already.
+        if (!acknowledged && !link.failed())
             prompter.inform(QStringLiteral("通信应答错误！"));
     }
     link.ClosePort();
