@@ -62,10 +62,17 @@ PortDescription describePort(int com, const QString& path, const QString& sysRoo
     if (!resolved.isEmpty() && resolved != QFileInfo(path).absoluteFilePath())
         d.target = resolved;
     const QString real = resolved.isEmpty() ? path : resolved;
-    if (real.startsWith(QLatin1String("/dev/pts/")))
+    const QString name = QFileInfo(real).fileName();
+    if (real.startsWith(QLatin1String("/dev/pts/"))) {
         d.product = QStringLiteral("伪终端");
-    else
-        d.product = usbProductName(QFileInfo(real).fileName(), sysRoot);
+    } else if (readSysfsLine(sysRoot + QStringLiteral("/class/tty/") + name + QStringLiteral("/type")) ==
+               QLatin1String("0")) {
+        // The kernel makes ttyS0..3 whether or not a UART answers there; type 0 means none did.
+        d.present = false;
+        d.product = QStringLiteral("没有串口硬件");
+    } else {
+        d.product = usbProductName(name, sysRoot);
+    }
     return d;
 }
 

@@ -12,9 +12,11 @@ struct PortDescription
     QString path;       // the device node or network address the entry is mapped to
     bool network = false;
     bool rfc2217 = false;
-    bool present = false; // the node exists now; a network address is not probed (never shown present)
+    // The node exists now (and, for a built-in port, a UART answers there); a network address is
+    // not probed and never shown present.
+    bool present = false;
     QString target;       // the node a link such as /dev/serial/by-id/... resolves to, when it is another
-    QString product;      // a USB adapter's product name; "伪终端" for a pseudo-terminal
+    QString product;      // a USB adapter's product name; "伪终端", "没有串口硬件"
 
     // One line: the node or address, what it is, and whether it is there now.
     QString summary() const;

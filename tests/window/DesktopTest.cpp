@@ -73,9 +73,8 @@ TEST_F(PortList, ShowsWhatEachEntryStandsForReadAfreshAtEachOpening)
     EXPECT_EQ(present(list, 2), QVariant(false));
     EXPECT_EQ(detail(list, 3), QStringLiteral("rfc2217://127.0.0.1:4001（网络串口，RFC 2217）"));
     EXPECT_FALSE(present(list, 3).isValid()); // a network address is not probed
-    EXPECT_EQ(detail(list, 12), QStringLiteral("/dev/ttyS3") +
-                                    (QFileInfo::exists(QStringLiteral("/dev/ttyS3")) ? QStringLiteral("  已接入")
-                                                                                     : QStringLiteral("  未接入")));
+    // Unmapped entries show their default nodes (what this machine has there is the unit tests' part).
+    EXPECT_TRUE(detail(list, 12).startsWith(QStringLiteral("/dev/ttyS3"))) << detail(list, 12).toStdString();
     EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString(), detail(list, 1));
     // The drop-down is wide enough for the details, wider than the button it opens under.
     const QFontMetrics fm(list->view()->font());

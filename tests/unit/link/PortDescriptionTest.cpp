@@ -105,6 +105,22 @@ TEST(PortDescription, UsbProductNameFromSysfs)
     EXPECT_EQ(usbProductName("ttyS0", sys.path()), QString());
     EXPECT_EQ(usbProductName("ttyUSB9", sys.path()), QString());
     EXPECT_EQ(usbProductName("../ttyUSB0", sys.path()), QString());
+
+    // Built-in ports: the kernel's nodes exist either way; its type 0 says no UART is there.
+    make("class/tty/ttyS1");
+    write("class/tty/ttyS0/type", "4\n");
+    write("class/tty/ttyS1/type", "0\n");
+    QTemporaryDir dev;
+    for (const char* node : {"ttyS0", "ttyS1"}) {
+        QFile f(dev.filePath(QLatin1String(node)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const PortDescription uart = describePort(9, dev.filePath("ttyS0"), sys.path());
+    EXPECT_TRUE(uart.present);
+    EXPECT_EQ(uart.summary(), dev.filePath("ttyS0") + QStringLiteral("  已接入"));
+    const PortDescription none = describePort(10, dev.filePath("ttyS1"), sys.path());
+    EXPECT_FALSE(none.present);
+    EXPECT_EQ(none.summary(), dev.filePath("ttyS1") + QStringLiteral("（没有串口硬件）  未接入"));
 }
 
 struct PermissionCase
