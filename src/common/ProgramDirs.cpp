@@ -26,10 +26,7 @@ ProgramDirs ProgramDirs::resolveFor(const QString& exeDir, const QString& home, 
     else
         programDir = dataDir; // shared by every installed copy of one user, never inside the prefix
     QDir().mkpath(programDir);
-    ProgramDirs dirs(programDir);
-    if (installed)
-        dirs.m_helpDir = share + QStringLiteral("/help");
-    return dirs;
+    return ProgramDirs(programDir);
 }
 
 QString ProgramDirs::saveDir() const

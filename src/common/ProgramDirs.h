@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Where the program keeps its files: the program directory (address book) with its "savefiles"
-// folder (settings and record files), and the help texts.
+// Where the program keeps its files: the program directory (address book, help texts) and its
+// "savefiles" folder (settings and record files).
 class ProgramDirs
 {
 public:
@@ -11,16 +11,12 @@ public:
     // folder when the program is installed or its folder is not writable.
     static ProgramDirs resolve(const QString& home = QString());
     // The same for an executable in exeDir, with dataDir as the per-user data folder. An installed
-    // program (exeDir/../share/captiondesk exists) keeps its help there and its files in dataDir.
+    // program (exeDir/../share/captiondesk exists) keeps its files in dataDir even where its own
+    // folder is writable (a prefix in the user's home).
     static ProgramDirs resolveFor(const QString& exeDir, const QString& home, const QString& dataDir);
-    explicit ProgramDirs(const QString& programDir)
-        : m_programDir(programDir), m_helpDir(programDir + QStringLiteral("/help"))
-    {
-    }
+    explicit ProgramDirs(const QString& programDir) : m_programDir(programDir) {}
 
     QString programDir() const { return m_programDir; }
-    // The help texts: the program directory's "help" folder, or an installation's shared one.
-    QString helpDir() const { return m_helpDir; }
     QString saveDir() const;
     QString saveFile(const QString& name) const;
     QString programFile(const QString& name) const;
@@ -31,5 +27,4 @@ public:
 
 private:
     QString m_programDir;
-    QString m_helpDir;
 };

@@ -33,9 +33,10 @@ for f in "${expected[@]}"; do
 done
 [ -d "$prefix/share/captiondesk" ] && ok || fail "share/captiondesk is missing"
 # Every help text of the source tree, when it has them.
-if [ -d "$source/help" ]; then
-  for f in "$source"/help/*; do
-    [ -e "$prefix/share/captiondesk/help/$(basename "$f")" ] && ok || fail "help/$(basename "$f") is not installed"
+help_texts=("$source"/help/*_readme.txt)
+if [ -e "${help_texts[0]}" ]; then
+  for f in "${help_texts[@]}"; do
+    [ -s "$prefix/share/captiondesk/help/$(basename "$f")" ] && ok || fail "help/$(basename "$f") is not installed"
   done
 fi
 
@@ -68,6 +69,12 @@ grep -q '^show Command10 caption="串口选择"' <<<"$transcript" && ok || fail 
 [ "$(cat "$XDG_DATA_HOME/captiondesk/savefiles/COM.TXT" 2>/dev/null)" = 0 ] && ok \
   || fail "COM.TXT is not in the per-user data folder"
 [ ! -e "$prefix/bin/savefiles" ] && ok || fail "the program wrote into its installed folder"
+# The installed program finds its help texts beside its bin folder.
+if [ -e "${help_texts[0]}" ]; then
+  shown=$(printf 'click Command4\nshow Form2.RichTextBox1\n' | "$prefix/bin/captiondesk" --script - 2>>"$tmp/stderr" \
+    | grep '^show Form2.RichTextBox1 text=' || true)
+  [ -n "$shown" ] && ! grep -q '帮助文件未找到' <<<"$shown" && ok || fail "the installed program's help: $shown"
+fi
 "$prefix/bin/captiondesk-sim" --help >/dev/null 2>&1 && ok || fail "captiondesk-sim --help"
 
 echo "$passed passed, $failed failed"

@@ -1,4 +1,4 @@
-// Where the program keeps its files and finds its help, in a build tree and installed.
+// Where the program keeps its files, in a build tree and installed.
 #include "common/ProgramDirs.h"
 
 #include <QDir>
@@ -23,21 +23,19 @@ protected:
     QTemporaryDir root;
 };
 
-TEST_F(Layout, InstalledProgramUsesTheUserFolderAndTheSharedHelp)
+TEST_F(Layout, InstalledProgramUsesTheUserFolder)
 {
     // Even where bin/ is writable (a prefix in the user's home), the files stay out of the prefix.
     const ProgramDirs dirs = ProgramDirs::resolveFor(at("prefix/bin"), QString(), at("data/captiondesk"));
     EXPECT_EQ(dirs.programDir(), at("data/captiondesk"));
     EXPECT_TRUE(QDir(at("data/captiondesk")).exists());
     EXPECT_EQ(dirs.saveDir(), at("data/captiondesk/savefiles"));
-    EXPECT_EQ(dirs.helpDir(), at("prefix/share/captiondesk/help"));
 }
 
-TEST_F(Layout, HomeOptionKeepsFilesThereAndTheInstalledHelp)
+TEST_F(Layout, HomeOptionKeepsFilesThere)
 {
     const ProgramDirs dirs = ProgramDirs::resolveFor(at("prefix/bin"), at("home"), at("data/captiondesk"));
     EXPECT_EQ(dirs.programDir(), at("home"));
-    EXPECT_EQ(dirs.helpDir(), at("prefix/share/captiondesk/help"));
     EXPECT_FALSE(QDir(at("data/captiondesk")).exists());
 }
 
@@ -45,7 +43,6 @@ TEST_F(Layout, BuildTreeKeepsEverythingBesideTheProgram)
 {
     const ProgramDirs dirs = ProgramDirs::resolveFor(at("build/app"), QString(), at("data/captiondesk"));
     EXPECT_EQ(dirs.programDir(), at("build/app"));
-    EXPECT_EQ(dirs.helpDir(), at("build/app/help"));
 }
 
 } // namespace
