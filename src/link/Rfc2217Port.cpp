@@ -172,6 +172,7 @@ void TelnetCodec::subnegotiation()
 int Rfc2217Port::startSession(int baud)
 {
     using SteadyClock = std::chrono::steady_clock;
+    m_codec = TelnetCodec(); // a new connection starts with no options agreed
     sendRaw(m_codec.greeting());
     const SteadyClock::time_point deadline =
         SteadyClock::now() + std::chrono::milliseconds(m_negotiationTimeoutMs);

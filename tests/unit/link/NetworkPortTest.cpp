@@ -317,6 +317,16 @@ TEST(Rfc2217Port, SetsTheLineThenCarriesEscapedData)
               "FF FA 2C 01 00 00 25 80 FF F0 FF FA 2C 02 08 FF F0 FF FA 2C 03 01 FF F0 "
               "FF FA 2C 04 01 FF F0 FF FA 2C 05 01 FF F0");
     EXPECT_EQ(hexOf(server.heardData), "5A FF FF 01");
+
+    // The same port opened again negotiates afresh with the next server.
+    FakeRfc2217Server next;
+    next.confirm = hex("FFFA2C650001C200FFF0");
+    next.settingsBytes = 38;
+    next.start();
+    EXPECT_EQ(port.open(next.listener.url("rfc2217"), 115200), CommError::None);
+    port.close();
+    next.thread.join();
+    EXPECT_EQ(hexOf(next.heardSettings.mid(15, 10)), "FF FA 2C 01 00 01 C2 00 FF F0");
 }
 
 struct SessionFault
