@@ -6,6 +6,7 @@
 #include "sim/SimPty.h"
 #include "sim/SnapshotWriter.h"
 #include "ui/widgets/DialogPrompter.h"
+#include "ui/widgets/QtChinese.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/WindowLayout.h"
 #include "ui/script/ScriptPrompter.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -62,6 +64,13 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("captiondesk"));
+    QtChinese::install(app);
+    // Every window, the secondary window included, carries it; the desktop finds it by this name.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/captiondesk.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("captiondesk"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Publishes captions to serial-line caption overlay devices."));

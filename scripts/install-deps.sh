@@ -7,6 +7,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-zenhei
+  qt6-translations-l10n   # Qt's own buttons and dialogs in Chinese
+  ser2net                 # a real network serial server for the RFC 2217 tests
+  desktop-file-utils      # checks the installed desktop entry
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,16 +9,24 @@
 
 ProgramDirs ProgramDirs::resolve(const QString& home)
 {
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        return ProgramDirs(QDir(home).absolutePath());
-    }
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable())
-        return ProgramDirs(exeDir);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return ProgramDirs(data);
+    return resolveFor(QCoreApplication::applicationDirPath(), home,
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+ProgramDirs ProgramDirs::resolveFor(const QString& exeDir, const QString& home, const QString& dataDir)
+{
+    // bin/ beside share/captiondesk/: the layout `cmake --install` makes, wherever the prefix is.
+    const QString share = QDir::cleanPath(exeDir + QStringLiteral("/../share/captiondesk"));
+    const bool installed = QFileInfo(share).isDir();
+    QString programDir;
+    if (!home.isEmpty())
+        programDir = QDir(home).absolutePath();
+    else if (!installed && QFileInfo(exeDir).isWritable())
+        programDir = exeDir;
+    else
+        programDir = dataDir; // shared by every installed copy of one user, never inside the prefix
+    QDir().mkpath(programDir);
+    return ProgramDirs(programDir);
 }
 
 QString ProgramDirs::saveDir() const

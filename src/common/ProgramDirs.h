@@ -10,8 +10,12 @@ class ProgramDirs
 {
 public:
     // `home` from --home when given; otherwise the executable's folder, or the per-user data
-    // folder when the executable's folder is not writable (an installed program).
+    // folder when the program is installed or its folder is not writable.
     static ProgramDirs resolve(const QString& home = QString());
+    // The same for an executable in exeDir, with dataDir as the per-user data folder. An installed
+    // program (exeDir/../share/captiondesk exists) keeps its files in dataDir even where its own
+    // folder is writable (a prefix in the user's home).
+    static ProgramDirs resolveFor(const QString& exeDir, const QString& home, const QString& dataDir);
     explicit ProgramDirs(const QString& programDir) : m_programDir(programDir) {}
 
     QString programDir() const { return m_programDir; }

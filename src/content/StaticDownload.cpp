@@ -48,6 +48,9 @@ StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgr
     if (link.ReceiveReply(1, kParameterReplyMs) != kAcknowledged) {
         link.ClosePort();
         progress.hide();
+        // A line that went away during the wait has been reported already.
+        if (link.failed())
+            return StaticOutcome::LineFailed;
         prompter.inform(QStringLiteral("参数传送后通信应答错误！1"));
         return StaticOutcome::NoParameterAck;
     }
@@ -67,6 +70,8 @@ StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgr
         prompter.inform(QStringLiteral("下载完成！"));
         return StaticOutcome::Done;
     }
+    if (link.failed())
+        return StaticOutcome::LineFailed;
     prompter.inform(QStringLiteral("图片数据传送后通信应答错误！2"));
     return StaticOutcome::NoDataAck;
 }

@@ -14,7 +14,8 @@ bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
     if (link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::CaptionToggle, {v, v}))) {
         // Every device on the line answers the broadcast: one 0x99 each is success.
         acknowledged = link.ReceiveAcknowledgements(char(0x99), 1550) > 0;
-        if (!acknowledged)
+        // A line that went away during the wait has been reported already.
+        if (!acknowledged && !link.failed())
             prompter.inform(QStringLiteral("通信应答错误！"));
     }
     link.ClosePort();

@@ -82,6 +82,16 @@ bool SerialLink::setsLineSpeed() const
     return m_factory(devicePath())->setsLineSpeed();
 }
 
+bool SerialLink::connectionLost()
+{
+    // Only a dropped network connection ends a wait early: a reply time-out keeps its meaning, and
+    // the caller's own message, for every other kind of line.
+    if (!m_port || m_port->lastError() != CommError::ConnectionDropped)
+        return false;
+    fail(CommError::ConnectionDropped);
+    return true;
+}
+
 void SerialLink::fail(int code)
 {
     // An unplugged adapter fails every call that follows; the operator hears of it once.
@@ -166,6 +176,8 @@ bool SerialLink::DrainOutput()
     if (!isOpen())
         return true;
     int last = m_port->outputPending();
+    if (connectionLost())
+        return false;
     qint64 lastProgressMs = now();
     const int stallLimitMs = msOnLine(kKernelBufferBytes) + kStallMarginMs;
     while (last > 0) {
@@ -174,6 +186,8 @@ bool SerialLink::DrainOutput()
         if (!isOpen())
             return true;
         const int pending = m_port->outputPending();
+        if (connectionLost())
+            return false;
         if (pending < last) {
             last = pending;
             lastProgressMs = now();
@@ -216,6 +230,8 @@ QString SerialLink::ReceiveReply(int count, int timeoutMs, int lineAllowanceMs)
             if (idle > timeoutMs + allowance)
                 break;
             m_port->waitForInput(int(std::min<qint64>(timeoutMs + allowance - idle + 1, kPumpIntervalMs)));
+            if (connectionLost())
+                return timedOut;
             pump();
         }
         // A port closed under the wait, or a line that goes on and on, ends it.

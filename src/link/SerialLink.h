@@ -43,6 +43,7 @@ public:
     void setSettings(const QString& settings) { m_settings = settings; }
     int baud() const;
     QString devicePath() const;
+    const PortMap& ports() const { return m_ports; }
     // Tests hand in ports of their own; the program uses makeSerialPort.
     void setPortFactory(PortFactory factory) { m_factory = std::move(factory); }
 
@@ -98,6 +99,8 @@ private:
     int openQuietly();
     void fail(int code);
     void pump();
+    // True (and the failure shown) when the network connection went away during a wait.
+    bool connectionLost();
     qint64 now() const;
 
     const PortMap& m_ports;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-// One line to the devices: a kernel tty (a real port or a pseudo-terminal) today, a network serial
-// server tomorrow. The link talks only to this interface, so tests can hand it a port that fails
-// after some bytes or that runs on a test clock.
+// One line to the devices: a kernel tty (a real port or a pseudo-terminal) or a network serial
+// server. The link talks only to this interface, so tests can hand it a port that fails after some
+// bytes or that runs on a test clock.
 //
 // Errors are codes of the comm-error table. Every call is made from the window's thread.
 class SerialPort
@@ -40,7 +40,8 @@ public:
 
     // The comm-error code of the last failure: the adapter vanished, a write failed.
     virtual int lastError() const = 0;
-    // What the message of a failed open names besides the path (the program holding the port).
+    // What the message of a failed open names besides the path (the node's group for AccessDenied,
+    // the program holding the port for PortHeld).
     virtual QStringList errorDetails() const { return {}; }
     // False where the line's speed is fixed elsewhere (a raw network serial server).
     virtual bool setsLineSpeed() const { return true; }
@@ -49,5 +50,7 @@ public:
 // Makes the port for a device path; the link asks for a new one at every open.
 using PortFactory = std::function<std::unique_ptr<SerialPort>(const QString& path)>;
 
-// The port for a path as operators write it: a device node today.
+// The port for a path as operators write it: "tcp://HOST:PORT" a raw network serial server,
+// "rfc2217://HOST:PORT" one that sets the line's speed on request (RFC 2217), anything else a
+// device node.
 std::unique_ptr<SerialPort> makeSerialPort(const QString& path);

@@ -2,11 +2,15 @@
 
 #include "link/CommErrorTable.h"
 #include "link/PortHolders.h"
+#include "link/NetworkPort.h"
+#include "link/Rfc2217Port.h"
 #include "link/TermiosSpeed.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -40,8 +44,33 @@ int TtyPort::ioErrorCode(int err)
     }
 }
 
-std::unique_ptr<SerialPort> makeSerialPort(const QString&)
+int TtyPort::permissionErrorCode(const QString& path, QStringList* details)
 {
+    struct stat st{};
+    if (::stat(path.toLocal8Bit().constData(), &st) != 0) {
+        // The node itself cannot be looked at: the usual group of serial ports is the best advice.
+        *details = {QStringLiteral("dialout")};
+        return CommError::AccessDenied;
+    }
+    const mode_t groupReadWrite = S_IRGRP | S_IWGRP;
+    if (st.st_gid != 0 && (st.st_mode & groupReadWrite) == groupReadWrite) {
+        // dialout on Debian, uucp on others: whatever the node says.
+        const group* g = ::getgrgid(st.st_gid);
+        *details = {g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid)};
+        return CommError::AccessDenied;
+    }
+    const passwd* owner = ::getpwuid(st.st_uid);
+    *details = {owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid)};
+    return CommError::AccessDeniedOwnerOnly;
+}
+
+std::unique_ptr<SerialPort> makeSerialPort(const QString& path)
+{
+    switch (NetworkAddress::schemeOf(path)) {
+    case NetworkScheme::RawTcp: return std::make_unique<NetworkPort>();
+    case NetworkScheme::Rfc2217: return std::make_unique<Rfc2217Port>();
+    case NetworkScheme::None: break;
+    }
     return std::make_unique<TtyPort>();
 }
 
@@ -59,9 +88,12 @@ int TtyPort::open(const QString& path, int baud)
         return CommError::BaudUnsupported;
 
     // O_NONBLOCK so that open() does not hang on a modem line waiting for carrier.
+    m_details.clear();
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return openErrorCode(errno);
+    if (fd < 0) {
+        const int code = openErrorCode(errno);
+        return code == CommError::AccessDenied ? permissionErrorCode(path, &m_details) : code;
+    }
 
     // Another captiondesk (or anyone honouring flock) holding the port means it is in use.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -21,6 +21,9 @@ public:
     // The comm-error code for an errno of open(2): a missing node, a node the user may not open,
     // a port another program holds exclusively, anything else.
     static int openErrorCode(int err);
+    // For a node the user may not open: AccessDenied with the node's group as detail when joining
+    // that group would help, else AccessDeniedOwnerOnly with the node's owner.
+    static int permissionErrorCode(const QString& path, QStringList* details);
     // The comm-error code for an errno of write(2) or read(2) on an open port.
     static int ioErrorCode(int err);
     void close() override;

@@ -98,7 +98,7 @@ TEST_F(PortAndBaud, MissingPortFallsBackToClosed)
     ASSERT_EQ(result.exitCode, 0);
     const QStringList lines = result.lines();
     ASSERT_GE(lines.size(), 3) << result.transcript.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！" answer=OK)"));
+    EXPECT_EQ(lines[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！\r\n找不到设备 /dev/captiondesk-missing，请检查它是否已插好。" answer=OK)"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral(R"(show Combo1 text="关闭" index=0)")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("串 口：关闭")));
     EXPECT_EQ(home.readRaw("COM.TXT"), "0");
@@ -112,7 +112,7 @@ TEST_F(PortAndBaud, SavedPortThatIsMissingIsReportedByTheStartUpProbe)
     ASSERT_EQ(result.exitCode, 0);
     const QStringList lines = result.lines();
     ASSERT_EQ(lines.size(), 2) << result.transcript.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！" answer=OK)"));
+    EXPECT_EQ(lines[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！\r\n找不到设备 /dev/captiondesk-missing，请检查它是否已插好。" answer=OK)"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral(R"(show Combo1 text="关闭" index=0)")));
     EXPECT_EQ(home.readRaw("COM.TXT"), "0");
 }
@@ -178,7 +178,8 @@ TEST_F(PortAndBaud, PortHeldByAnotherProgramIsInUse)
     ASSERT_EQ(result.exitCode, 0);
     const QStringList boxes = result.linesStarting("msgbox");
     ASSERT_EQ(boxes.size(), 1) << result.transcript.toStdString();
-    EXPECT_EQ(boxes[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="串口已被占用" answer=OK)"));
+    EXPECT_EQ(boxes[0], QStringLiteral(R"(msgbox icon=critical title="错误" text="串口已被占用\r\n设备 %1 正被另一个程序使用。" answer=OK)")
+                            .arg(sim.slavePath()));
     EXPECT_TRUE(sim.received().isEmpty());
 }
 

@@ -86,7 +86,7 @@ TEST_F(OneCommandAtATime, FailedWriteIsReportedAsFailed)
     EXPECT_FALSE(reports[0].acknowledged);
     EXPECT_EQ(reports[0].bytesWritten, 0);
     // One message: the adapter is gone; the missing acknowledge is not reported on top of it.
-    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("该串口不存在！")});
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("该串口不存在！\r\n找不到设备 /dev/ttyUSB0，请检查它是否已插好。")});
 }
 
 } // namespace

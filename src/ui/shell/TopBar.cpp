@@ -3,12 +3,15 @@
 #include "common/ProgramDirs.h"
 #include "device/Maintenance.h"
 #include "link/BaudCode.h"
+#include "link/CommErrorTable.h"
 #include "link/CommandFrame.h"
+#include "link/PortDescription.h"
 #include "link/SerialLink.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormLists.h"
+#include "ui/widgets/PortListView.h"
 #include "ui/widgets/Twips.h"
 
 #include <QComboBox>
@@ -43,6 +46,7 @@ TopBar::TopBar(QWidget* form, PanelContext& context) : QObject(form), m_context(
 
     m_portList = list(form, QStringLiteral("Combo1"), FormLists::ports(), 2700, 475, 1080);
     m_portList->setToolTip(QStringLiteral("选择或关闭串口"));
+    PortListView::install(m_portList);
     m_baudList = list(form, QStringLiteral("Combo2"), FormLists::baudRates(), 3840, 475, 1200);
     m_spareList = list(form, QStringLiteral("Combo3"), {}, 5100, 475, 1200);
     for (QComboBox* l : {m_portList, m_baudList, m_spareList}) {
@@ -76,6 +80,9 @@ void TopBar::popUp(QComboBox* list, QPushButton* button)
 
 void TopBar::popUpAt(QComboBox* list, int left, int top, int width)
 {
+    // Read afresh at every opening: an adapter plugged in since start-up shows up.
+    if (list == m_portList)
+        PortListView::describe(m_portList, describePorts(m_context.link.ports()));
     list->setEnabled(true);
     Controls::move(list, left, top);
     list->resize(Twips::toPx(width), list->height());
@@ -160,6 +167,11 @@ void TopBar::changeDeviceBaud(int index, const QString& settings, const QString&
 {
     SerialLink& link = m_context.link;
     const QString before = Controls::editorText(m_status);
+    if (!link.setsLineSpeed()) {
+        // The devices would switch while the server's line stayed at its speed, out of reach.
+        link.ShowCommError(CommError::RemoteSpeedFixed);
+        return;
+    }
     writeStatus(port, settings);
     m_context.dirs.ensureSaveDir();
     if (link.OpenPortReported() != 0) {

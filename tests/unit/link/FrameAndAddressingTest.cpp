@@ -131,15 +131,22 @@ INSTANTIATE_TEST_SUITE_P(Table, SpecificAddress,
 
 TEST(CommErrorTable, KnownCodesAndFallback)
 {
-    EXPECT_EQ(commErrorText(8002), QString::fromUtf8("该串口不存在！"));
-    EXPECT_EQ(commErrorText(8005), QString::fromUtf8("串口已被占用"));
+    EXPECT_EQ(commErrorText(8002, "/dev/ttyS3"), QString::fromUtf8("该串口不存在！\r\n找不到设备 /dev/ttyS3，请检查它是否已插好。"));
+    EXPECT_EQ(commErrorText(8005, "/dev/ttyUSB1"), QString::fromUtf8("串口已被占用\r\n设备 /dev/ttyUSB1 正被另一个程序使用。"));
     EXPECT_EQ(commErrorText(8012), QString::fromUtf8("串口还没打开，先选好波特率！"));
     EXPECT_EQ(commErrorText(1006), QString::fromUtf8("端口溢出"));
     EXPECT_EQ(commErrorText(8017), "8017");
     EXPECT_EQ(commErrorText(42), "42");
-    const QString denied = commErrorText(CommError::AccessDenied, "/dev/ttyUSB0");
-    EXPECT_TRUE(denied.contains("/dev/ttyUSB0"));
-    EXPECT_TRUE(denied.contains("dialout"));
+    // The advice names the node's own group; a "%" in a value is never taken for a placeholder.
+    EXPECT_EQ(commErrorText(CommError::AccessDenied, "/dev/ttyUSB0", {"uucp"}),
+              QString::fromUtf8("没有权限打开串口 /dev/ttyUSB0。\r\n请把当前用户加入 uucp 组：sudo usermod -aG uucp $USER ，"
+                                "然后注销并重新登录。"));
+    EXPECT_EQ(commErrorText(CommError::AccessDeniedOwnerOnly, "/dev/%2x", {"op"}),
+              QString::fromUtf8("没有权限打开串口 /dev/%2x。\r\n这个设备只允许用户 op 读写，请让系统管理员修改它的权限"
+                                "（例如用 udev 规则把它交给 dialout 组）。"));
+    EXPECT_EQ(commErrorText(CommError::ConnectionDropped, "rfc2217://127.0.0.1:4001"),
+              QString::fromUtf8("与网络串口服务器 rfc2217://127.0.0.1:4001 的连接已断开，发送已中止。\r\n"
+                                "请检查网络连接和服务器，然后重新发送。"));
 }
 
 TEST(PortMap, DefaultsOverridesAndEntries)

@@ -87,7 +87,8 @@ TEST_F(SerialLinkOverPty, SecondProgramOnTheSamePortGetsInUse)
     other.setPortNumber(1);
     EXPECT_EQ(other.OpenPortReported(), CommError::PortInUse);
     ASSERT_EQ(otherPrompter.messages.size(), 1);
-    EXPECT_EQ(otherPrompter.messages[0].text, QString::fromUtf8("串口已被占用"));
+    EXPECT_EQ(otherPrompter.messages[0].text,
+              QString::fromUtf8("串口已被占用\r\n设备 %1 正被另一个程序使用。").arg(pty.slavePath()));
     EXPECT_EQ(otherPrompter.messages[0].title, QString::fromUtf8("错误"));
     link.ClosePort();
     EXPECT_EQ(other.OpenPortReported(), CommError::None);
@@ -323,7 +324,8 @@ TEST_P(WriteFaults, EndTheCommandWithOneMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFaults,
     ::testing::Values(
-        WriteFault{"AdapterUnplugged", 4, CommError::PortMissing, false, "该串口不存在！", 0},
+        WriteFault{"AdapterUnplugged", 4, CommError::PortMissing, false,
+                   "该串口不存在！\r\n找不到设备 /dev/ttyUSB0，请检查它是否已插好。", 0},
         WriteFault{"WriteRefused", 0, CommError::WriteFailed, false, "向串口 /dev/ttyUSB0 写入数据失败，发送已中止。", 0},
         // At 115200 baud a full kernel buffer drains in 356 ms; two seconds more is the margin.
         WriteFault{"FarEndStopsReading", -1, 0, true,
@@ -368,7 +370,8 @@ TEST(SerialLinkOpen, MissingDeviceRunsThePortMissingStepBeforeTheMessage)
     EXPECT_FALSE(link.OpenPort());
     EXPECT_EQ(messagesWhenHandlerRan, 0);
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8("该串口不存在！"));
+    EXPECT_EQ(prompter.messages[0].text,
+              QString::fromUtf8("该串口不存在！\r\n找不到设备 /dev/captiondesk-no-such-port，请检查它是否已插好。"));
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::Critical);
 }
 
