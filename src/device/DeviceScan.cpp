@@ -10,7 +10,7 @@ QByteArray addressQuery(quint8 address)
 }
 
 ScanResult ScanDevices(SerialLink& link, Clock& clock, const QByteArray& addresses,
-                       const std::function<bool(int index, int address)>& asking)
+                       const std::function<bool(int index, int address, int found)>& asking)
 {
     ScanResult result;
     if (!link.OpenPort()) {
@@ -19,7 +19,7 @@ ScanResult ScanDevices(SerialLink& link, Clock& clock, const QByteArray& address
     }
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const quint8 q = quint8(addresses.at(i));
-        if (asking && !asking(int(i), q)) {
+        if (asking && !asking(int(i), q, int(result.found.size()))) {
             result.stopped = true;
             break;
         }

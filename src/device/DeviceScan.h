@@ -21,10 +21,10 @@ struct ScanResult
 };
 
 // Asks every address in turn whether a device answers there (50 ms each). A missing answer, or one
-// carrying another address, counts as absent. `asking(index, address)` runs before each query;
-// false stops the scan. Opens and closes the port.
+// carrying another address, counts as absent. `asking(index, address, found so far)` runs before
+// each query; false stops the scan. Opens and closes the port.
 ScanResult ScanDevices(SerialLink& link, Clock& clock, const QByteArray& addresses,
-                       const std::function<bool(int index, int address)>& asking = {});
+                       const std::function<bool(int index, int address, int found)>& asking = {});
 
 // "共检测到2个连接的设备，分别为：" followed by one line per device.
 QString scanFoundText(const QList<int>& found);

@@ -87,7 +87,9 @@ void Form2::setProgressDetail(const QString& detail)
 void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
 {
     setWindowTitle(caption);
-    m_loading->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_loading, m_addressPrompt, m_address, m_write,
+                                                      m_progressDetail, m_progressCancel})
+        w->hide();
     m_text->resize(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
     setFixedSize(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));
     Controls::setEditorText(m_text, text);
@@ -107,4 +109,6 @@ void Form2::closeEvent(QCloseEvent* event)
 {
     m_text->show();
     QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit unloaded();
 }

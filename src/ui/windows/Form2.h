@@ -37,6 +37,8 @@ signals:
     // "写入地址" with the field's text.
     void writeAddressClicked(const QString& text);
     void cancelClicked();
+    // The window closed and is on its way out; the next use loads a new one.
+    void unloaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

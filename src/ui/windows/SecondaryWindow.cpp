@@ -24,6 +24,8 @@ Form2& SecondaryWindow::load()
         m_form = new Form2(m_owner);
         connect(m_form, &Form2::writeAddressClicked, this, &SecondaryWindow::writeAddressClicked);
         connect(m_form, &Form2::cancelClicked, this, [this] { m_cancelRequested = true; });
+        // The closed window deletes itself later; until then it must not be taken for a loaded one.
+        connect(m_form, &Form2::unloaded, this, [this] { m_form = nullptr; });
     }
     return *m_form;
 }
@@ -91,6 +93,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
 
 void SecondaryWindow::showAddressDialog()
 {
+    unload();
     Form2& form = load();
     form.setAddressRole();
     form.show();

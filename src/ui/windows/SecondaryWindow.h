@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/windows/Form2.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
 
-class Form2;
 class QWidget;
 class SerialLink;
 
