@@ -135,7 +135,7 @@ MaintenanceMenu::MaintenanceMenu(QWidget* form, PanelContext& context) : QObject
         for (int row = 0; row < 5; ++row) {
             const MenuItem& entry = kItems[g][row];
             ClickLabel* item = clickLabel(group, QStringLiteral("Label2(%1)").arg(entry.index),
-                                          QString::fromUtf16(entry.caption), 240, kItemTops[row], 2000, 255);
+                                          QString::fromUtf16(entry.caption), 180, kItemTops[row], 2100, 255);
             setTextColour(item, buttonText());
             item->setMouseTracking(true);
             item->installEventFilter(this);
