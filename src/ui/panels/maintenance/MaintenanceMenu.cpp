@@ -105,6 +105,7 @@ void paintBackground(QGroupBox* box, QColor colour)
 
 void setTextColour(QLabel* label, QColor colour)
 {
+    // Under the groups' style sheet a palette of its own is not drawn; a rule of the label is.
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -221,6 +222,9 @@ bool MaintenanceMenu::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (auto* item = qobject_cast<ClickLabel*>(watched)) {
             highlight(item);
+            // Taken here: a move the label ignored would reach the group and the window behind it,
+            // which count as background and take the highlight off again.
+            return event->type() == QEvent::MouseMove;
         } else if (event->type() == QEvent::MouseMove) {
             // The menu's background (the groups and their backdrops are part of it).
             clearHighlight();
