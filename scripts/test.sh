@@ -9,5 +9,5 @@ ctest --test-dir build --output-on-failure -j2
 
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Debug ./scripts/build.sh -DTESTS=ON -DBENCH=OFF -DSANITIZE=ON
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j2 -R '^(link|records|sim|imaging|send)_'
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j2 -R '^(link|records|sim|imaging|send|device)_'
 fi
