@@ -130,6 +130,8 @@ struct DeviceState
     bool intervalOn = true;
     int restarts = 0;
     int startupErasures = 0;
+    std::vector<quint8> displaySwitches; // the 0x13 codes heard, in order
+    int addressWrites = 0;               // 0x11 frames heard, the refused address 255 included
 
     // Scrolling (0x20, 0x22, 0x83, 0x85, 0x87).
     ScrollParameters scroll;

@@ -53,12 +53,16 @@ std::vector<SimDevice::Reply> SimDevice::apply(const Frame& f, qint64 nowMs)
     switch (f.command) {
     case 0x10: return {{0, oneByte(s.version)}};
     case 0x11:
+        ++s.addressWrites;
         // 255 would make the device unreachable except by broadcast; it keeps its address.
         if (f.at(5) != 0xFF)
             s.address = quint8(f.at(5));
         return {};
     case 0x12: return {{0, oneByte(s.address)}};
-    case 0x13: applyDisplaySwitch(f.at(5)); return {};
+    case 0x13:
+        s.displaySwitches.push_back(quint8(f.at(5)));
+        applyDisplaySwitch(f.at(5));
+        return {};
     case 0x15:
         if (f.at(4) == 5) {
             ++s.restarts;

@@ -4,6 +4,36 @@
 #include "link/CommandFrame.h"
 #include "link/SerialLink.h"
 
+QByteArray displaySwitchFrame(const AddressTarget& to, DisplaySwitch code)
+{
+    return CommandFrame::build(to.target, CommandClass::DisplaySwitch, {0x00, quint8(code), to.queueCount});
+}
+
+QByteArray captionSwitchFrame(const AddressTarget& to, bool on)
+{
+    return CommandFrame::build(to.target, CommandClass::CaptionSwitch, {quint8(on ? 1 : 0), to.queueCount});
+}
+
+QByteArray deviceControlFrame(const AddressTarget& to, DeviceControl code)
+{
+    return CommandFrame::build(to.target, CommandClass::DeviceControl, {quint8(code), to.queueCount});
+}
+
+bool SendDisplaySwitch(SerialLink& link, const AddressTarget& to, DisplaySwitch code)
+{
+    return SendAddressed(link, displaySwitchFrame(to, code), to);
+}
+
+bool SendCaptionSwitch(SerialLink& link, const AddressTarget& to, bool on)
+{
+    return SendAddressed(link, captionSwitchFrame(to, on), to);
+}
+
+bool SendDeviceControl(SerialLink& link, const AddressTarget& to, DeviceControl code)
+{
+    return SendAddressed(link, deviceControlFrame(to, code), to);
+}
+
 bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
 {
     if (!link.OpenPort())

@@ -4,6 +4,7 @@
 #include "common/TextFile.h"
 #include "link/SerialLink.h"
 
+#include <cmath>
 
 QString BuildQueueString(const QList<AddressEntry>& entries)
 {
@@ -30,6 +31,14 @@ std::optional<int> parseAddressText(const QString& text)
     return int(*value);
 }
 
+std::optional<int> parseListAddress(const QString& text)
+{
+    const std::optional<double> value = TextFile::parseDecimal(text);
+    if (!value || *value < 0 || *value > 254 || *value != std::floor(*value))
+        return std::nullopt;
+    return int(*value);
+}
+
 std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& specificAddress,
                                             const QList<AddressEntry>& entries, Prompter& prompter)
 {
@@ -43,6 +52,16 @@ std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& spe
             prompter.critical(
                 QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！"));
             return std::nullopt;
+        }
+        // A record loaded from an old address file may name no device ("-1", "1.5"); its three-digit
+        // group would shift every address after it.
+        for (const AddressEntry& entry : entries) {
+            if (entry.checked && !parseListAddress(entry.text)) {
+                prompter.critical(QStringLiteral("地址列表中选中的地址码“%1”无效，地址码必须为0-254的整数，请修改后再发送！")
+                                      .arg(entry.text),
+                                  QStringLiteral("错误"));
+                return std::nullopt;
+            }
         }
         const qsizetype count = queue.size() / 3;
         if (count > 255 || queue.size() % 3 != 0) {

@@ -30,8 +30,9 @@ struct AddressTarget
 QString BuildQueueString(const QList<AddressEntry>& entries);
 
 // The target for the current mode, or nullopt after telling the operator why nothing can be sent
-// (no checked queue entry, a queue the one-byte count cannot carry, a specific address outside
-// 0..255). Nothing has touched the port when it refuses.
+// (no checked queue entry, a checked entry that names no device address, a queue the one-byte
+// count cannot carry, a specific address outside 0..255). Nothing has touched the port when it
+// refuses.
 std::optional<AddressTarget> ResolveAddress(AddressMode mode, const QString& specificAddress,
                                             const QList<AddressEntry>& entries, Prompter& prompter);
 
@@ -42,6 +43,10 @@ std::optional<int> parseAddressText(const QString& text);
 // The writes of a command whose queue goes as a second write: the frame, then the queued
 // addresses when there are any.
 QList<QByteArray> addressedWrites(const QByteArray& frame, const AddressTarget& target);
+// An address of the address book: a whole number 0..254, with optional blanks, sign, leading zeros
+// or a zero fraction ("05", " 7", "12.0"); nullopt for anything else (negative, fractional, text,
+// 255 and above). 255 is no device's address: it reaches them all.
+std::optional<int> parseListAddress(const QString& text);
 
 // Opens the port, writes the frame and then the queue as a second write, each drained, and
 // closes the port. The frame already carries the target and queue count. False when the port

@@ -132,7 +132,9 @@ int TtyPort::open(const QString& path, int baud)
     // Keep programs that do not use flock from opening the port while we hold it.
     ::ioctl(fd, TIOCEXCL);
     // The descriptor stays non-blocking: writes and reads wait in poll(), with a bound.
-    ::tcflush(fd, TCIOFLUSH);
+    // Only stale input is dropped. Flushing output too would, on a pseudo-terminal, throw away the
+    // previous command's bytes that the far end has not read yet.
+    ::tcflush(fd, TCIFLUSH);
 
     m_fd = fd;
     m_error = 0;

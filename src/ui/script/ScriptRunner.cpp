@@ -44,6 +44,17 @@ QWidget* mouseTarget(QWidget* widget)
     return widget;
 }
 
+// Where a click lands: on a list view, the middle of its current row (the one `select` chose), as
+// the operator clicks a row; elsewhere the middle of the control.
+QPoint clickPoint(QWidget* widget, QWidget* target)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->currentIndex().isValid()) {
+        view->scrollTo(view->currentIndex());
+        return view->visualRect(view->currentIndex()).center();
+    }
+    return target->rect().center();
+}
+
 void typeCharacter(QWidget* widget, QChar c)
 {
     int key = c.unicode();
@@ -226,7 +237,7 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
             button->click();
         } else {
             QWidget* target = mouseTarget(widget);
-            const QPoint centre = target->rect().center();
+            const QPoint centre = clickPoint(widget, target);
             mouse(target, QEvent::MouseButtonPress, Qt::LeftButton, centre);
             mouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, centre);
         }
@@ -234,7 +245,7 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
     }
     if (verb == QLatin1String("press") || verb == QLatin1String("release") || verb == QLatin1String("rightclick")) {
         QWidget* target = mouseTarget(widget);
-        const QPoint centre = target->rect().center();
+        const QPoint centre = clickPoint(widget, target);
         if (verb == QLatin1String("press")) {
             mouse(target, QEvent::MouseButtonPress, Qt::LeftButton, centre);
         } else if (verb == QLatin1String("release")) {

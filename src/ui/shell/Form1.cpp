@@ -19,6 +19,7 @@
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/Twips.h"
 #include "ui/windows/Form2.h"
+#include "ui/windows/HelpViewer.h"
 #include "ui/windows/SecondaryWindow.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 namespace {
@@ -111,6 +113,30 @@ void Form1::wire()
 
     for (QWidget* frame : std::initializer_list<QWidget*>{m_addressBar->frame(), m_sendPanel->frame(), m_frame6})
         frame->installEventFilter(this);
+
+    connect(m_topBar, &TopBar::helpRequested, this, &Form1::showHelp);
+    connect(m_menu, &MaintenanceMenu::windowHeightRequested, this, &Form1::setWindowHeight);
+    connect(m_menu, &MaintenanceMenu::selectorsHideRequested, this, &Form1::HideSelectors);
+    connect(m_menu, &MaintenanceMenu::readParametersRequested, m_topBar, &TopBar::readDeviceParameters);
+    connect(m_menu, &MaintenanceMenu::baudListRequested, this,
+            [this](int left, int top) { popUpBesideMenu(m_topBar->baudList(), left, top); });
+    connect(m_menu, &MaintenanceMenu::portListRequested, this,
+            [this](int left, int top) { popUpBesideMenu(m_topBar->portList(), left, top); });
+    connect(m_windows, &SecondaryWindow::writeAddressClicked, m_menu, &MaintenanceMenu::WriteDeviceAddress);
+}
+
+void Form1::showHelp()
+{
+    QComboBox* modes = m_sendPanel->modeList();
+    ShowHelp(*m_windows, helpDirectory(m_services.dirs),
+             helpTopicFor(m_host->current(), modes->currentIndex(), modes->currentText()));
+}
+
+void Form1::popUpBesideMenu(QComboBox* list, int left, int top)
+{
+    for (QComboBox* l : {m_topBar->baudList(), m_topBar->portList(), m_topBar->spareList()})
+        l->hide();
+    m_topBar->popUpAt(list, left, top, Controls::width(list));
 }
 
 Form2* Form1::form2() const
@@ -164,6 +190,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             m_sendPanel->modeList()->hide();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    // The pointer over the window's own background: no menu item stays highlighted.
+    m_menu->clearHighlight();
+    QWidget::mouseMoveEvent(event);
 }
 
 void Form1::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,7 @@ class Form2;
 class MaintenanceMenu;
 class PanelHost;
 class PortMap;
+class QComboBox;
 class ProgramDirs;
 class Prompter;
 class QGroupBox;
@@ -87,11 +88,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void buildHiddenFrames();
     void wire();
     void panelSwitching(CurrentPanel panel);
+    void showHelp();
+    // The menu's port or baud list beside its item (window twips).
+    void popUpBesideMenu(QComboBox* list, int left, int top);
     void setWindowHeight(int twips);
     void buildLayoutSwitch();
     // Puts what the layout decides where it belongs: the panel buttons, the address mode frame, the

@@ -4,6 +4,7 @@
 #include "common/ProgramDirs.h"
 #include "link/BaudCode.h"
 #include "records/RecordLists.h"
+#include "ui/panels/addressbook/AddressBookPanel.h"
 #include "ui/panels/maintenance/MaintenanceMenu.h"
 #include "ui/panels/messages/ShortMessagePanel.h"
 #include "ui/panels/send/SendPanel.h"
@@ -59,6 +60,7 @@ void Form1::load()
     ArrangeMainWindow();
     m_addressBar->setSpecificAddress(QStringLiteral("0"));
     dirs.ensureSaveDir();
+    m_addressBook->load();
 
     restorePortSettings();
     m_addressBar->setSpecificAddress(QStringLiteral("0"));

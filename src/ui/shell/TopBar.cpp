@@ -2,19 +2,23 @@
 
 #include "common/ProgramDirs.h"
 #include "device/Maintenance.h"
+#include "device/ParameterRead.h"
 #include "link/BaudCode.h"
 #include "link/CommErrorTable.h"
 #include "link/CommandFrame.h"
 #include "link/PortDescription.h"
 #include "link/SerialLink.h"
+#include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormLists.h"
 #include "ui/widgets/PortListView.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +65,47 @@ TopBar::TopBar(QWidget* form, PanelContext& context) : QObject(form), m_context(
     connect(captionOff, &QPushButton::clicked, this, [this] { captionToggle(0); });
     connect(captionOn, &QPushButton::clicked, this, [this] { captionToggle(1); });
     connect(m_help, &QPushButton::clicked, this, &TopBar::helpRequested);
+    connect(m_readParameters, &QPushButton::clicked, this, &TopBar::readDeviceParameters);
+}
+
+void TopBar::readDeviceParameters()
+{
+    m_context.guard.run(QStringLiteral("读设备参数"), [this](CommandGuard::Scope& scope) {
+        scope.setTargetText(QStringLiteral("广播"));
+        SecondaryWindow& windows = m_context.windows;
+        bool progress = false;
+        ParameterReadHooks hooks;
+        // The unanswered rates take 450 ms each: the window says which one is being tried.
+        hooks.trying = [&](int baudCode) {
+            if (!progress) {
+                windows.showProgress(QStringLiteral("正在读取设备参数，请稍候..."), nullptr, true);
+                progress = true;
+            } else if (windows.cancelRequested()) {
+                return false;
+            }
+            windows.setProgressDetail(QStringLiteral("正在尝试 %1 波特（第 %2 种，共 %3 种）")
+                                          .arg(m_baudList->itemText(baudCode))
+                                          .arg(baudCode + 1)
+                                          .arg(kBaudRates.size()));
+            QCoreApplication::processEvents();
+            return true;
+        };
+        // As choosing the rate in the baud list, inside this command.
+        hooks.adoptBaud = [this](int baudCode) {
+            m_baudList->setCurrentIndex(baudCode);
+            changeDeviceBaud(baudCode, settingsText(baudCode), m_portList->currentText());
+        };
+        hooks.setAddress = [this](const QString& address) { m_context.addresses.setSpecificAddress(address); };
+        hooks.finished = [&] {
+            if (progress)
+                windows.hideProgress();
+        };
+        const ParameterReadResult result =
+            ReadDeviceParameters(m_context.link, m_context.prompter, m_context.clock, m_portList->currentIndex() > 0,
+                                 hooks, QCoreApplication::applicationName());
+        if (result.outcome == ParameterReadOutcome::Found || result.outcome == ParameterReadOutcome::NoVersion)
+            scope.setAcknowledged();
+    });
 }
 
 void TopBar::captionToggle(int value)

@@ -35,6 +35,10 @@ public:
     // Opens a list's drop-down at a place on the window (twips), as the menu items do.
     void popUpAt(QComboBox* list, int left, int top, int width);
 
+    // "读设备参数" and the menu's "⒋ 读出设备参数": finds the speed, address and version of the one
+    // device on the line; the found speed becomes the port's and the address the specific address.
+    void readDeviceParameters();
+
 signals:
     // "帮助": help for what the work area shows.
     void helpRequested();

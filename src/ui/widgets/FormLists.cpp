@@ -1,6 +1,7 @@
 #include "ui/widgets/FormLists.h"
 
 #include "link/PortMap.h"
+#include "link/BackgroundCode.h"
 
 namespace FormLists {
 
@@ -53,12 +54,10 @@ QStringList displayItems()
 
 QStringList backgrounds()
 {
-    return {QStringLiteral("⒈蓝透明背景A"), QStringLiteral("⒉蓝透明背景B"), QStringLiteral("⒊蓝透明背景C"),
-            QStringLiteral("⒋蓝透明背景D"), QStringLiteral("⒌绿透明背景A"), QStringLiteral("⒍绿透明背景B"),
-            QStringLiteral("⒎绿透明背景C"), QStringLiteral("⒏绿透明背景D"), QStringLiteral("⒐灰透明背景A"),
-            QStringLiteral("⒑灰透明背景B"), QStringLiteral("⒒灰透明背景C"), QStringLiteral("⒓灰透明背景D"),
-            QStringLiteral("⒔蓝背景覆盖"),  QStringLiteral("⒕绿背景覆盖"),  QStringLiteral("⒖灰背景覆盖"),
-            QStringLiteral("⒗黑背景覆盖"),  QStringLiteral("⒘无背景全透明")};
+    QStringList entries;
+    for (const BackgroundName& name : kBackgroundNames)
+        entries.append(QString::fromUtf16(name.listText));
+    return entries;
 }
 
 QStringList captionBrightness()

@@ -108,7 +108,8 @@ void Form2::setProgressValue(qint64 done, qint64 total)
 void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
 {
     setWindowTitle(caption);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_loading, m_progressDetail, m_progressBar, m_progressCancel})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_loading, m_addressPrompt, m_address, m_write,
+                                                      m_progressDetail, m_progressBar, m_progressCancel})
         w->hide();
     m_text->resize(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
     setFixedSize(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));

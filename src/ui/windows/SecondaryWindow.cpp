@@ -113,6 +113,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
 
 void SecondaryWindow::showAddressDialog()
 {
+    unload();
     Form2& form = load();
     form.setAddressRole();
     form.show();

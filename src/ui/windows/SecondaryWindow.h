@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/windows/Form2.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSize>

@@ -164,6 +164,20 @@ TEST(SimLine, BroadcastAddressWriteReachesEveryDevice)
     EXPECT_EQ(allReplies(line), hex("0C0C"));
 }
 
+TEST(SimLine, DisplaySwitchesAndAddressWritesAreRecordedByTheDevicesReached)
+{
+    SimLine line({{1, 0x21, 7}, {7, 0x21, 7}});
+    line.receive(hex("5A5BFF13000A01 07"   // queue: only device 7
+                     "5A5BFF13000A00"      // broadcast
+                     "5A5B0113000C00"      // device 1
+                     "5A5BFF1100FF"),      // address 255 refused, but heard
+                 kFast, 0);
+    EXPECT_EQ(line.device(0).displaySwitches, (std::vector<quint8>{10, 12}));
+    EXPECT_EQ(line.device(1).displaySwitches, (std::vector<quint8>{10, 10}));
+    EXPECT_EQ(line.device(0).addressWrites, 1);
+    EXPECT_EQ(line.device(0).address, 1);
+}
+
 TEST(SimLine, AddressWriteToOneAddressChangesOnlyThatDevice)
 {
     SimLine line({{1, 0x21, 7}, {2, 0x21, 7}});
