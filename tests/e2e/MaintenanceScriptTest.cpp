@@ -135,7 +135,7 @@ TEST_F(Maintenance, ScanAndReportOnAPortThatCannotOpenSayOneThingEach)
                                  {QStringLiteral("--port"), QStringLiteral("COM2=/nonexistent/ttyX")});
     ASSERT_EQ(r.exitCode, 0) << r.transcript.toStdString();
     const QString afterStartUp = r.transcript.section(QStringLiteral("show Text1"), 1);
-    const QString missing = QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！" answer=OK)");
+    const QString missing = QStringLiteral(R"(msgbox icon=critical title="错误" text="该串口不存在！\r\n找不到设备 /nonexistent/ttyX，请检查它是否已插好。" answer=OK)");
     EXPECT_EQ(afterStartUp.count(missing), 2) << r.transcript.toStdString();
     EXPECT_EQ(afterStartUp.count(QStringLiteral("msgbox")), 2);
     EXPECT_TRUE(r.transcript.contains(QStringLiteral(R"(show Option2(0) caption="按广播" checked=1)")));

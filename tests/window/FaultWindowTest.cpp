@@ -106,7 +106,7 @@ TEST_F(WindowFaults, UnpluggedAdapterEndsTheSendWithOneMessageAndNothingRecorded
     Controls::setEditorText(editor(), "AB");
     find<QLineEdit>("Text18")->setText("30");
     find<QPushButton>("Command25(0)")->click();
-    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("该串口不存在！")});
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("该串口不存在！\r\n找不到设备 /dev/ttyUSB0，请检查它是否已插好。")});
     EXPECT_EQ(readFileBytes(save("Fszk_Gdd.TXT")), "<missing>");
     // No countdown: the seconds stay as typed and the field keeps its colour.
     clock.advance(5000);

@@ -239,7 +239,7 @@ TEST_P(SendFaults, EndTheSendWithOneMessageAndRecordNothing)
     }
 }
 
-const char* const kUnplugged = "该串口不存在！";
+const char* const kUnplugged = "该串口不存在！\r\n找不到设备 /dev/ttyUSB0，请检查它是否已插好。";
 const char* const kStalled =
     "串口 /dev/ttyUSB0 的数据发送停滞：线路另一端长时间没有接收数据，发送已中止。\r\n请检查连接线和串口设备。";
 
