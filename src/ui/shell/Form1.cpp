@@ -115,7 +115,7 @@ void Form1::wire()
         frame->installEventFilter(this);
 
     connect(m_topBar, &TopBar::helpRequested, this, &Form1::showHelp);
-    connect(m_menu, &MaintenanceMenu::windowHeightRequested, this, &Form1::setWindowHeight);
+    connect(m_menu, &MaintenanceMenu::unfolded, this, &Form1::menuUnfolded);
     connect(m_menu, &MaintenanceMenu::selectorsHideRequested, this, &Form1::HideSelectors);
     connect(m_menu, &MaintenanceMenu::readParametersRequested, m_topBar, &TopBar::readDeviceParameters);
     connect(m_menu, &MaintenanceMenu::baudListRequested, this,

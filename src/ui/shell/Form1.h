@@ -104,6 +104,10 @@ private:
     void applyLayout();
     // The window's height once started, before the menu is unfolded.
     int restingHeight() const;
+    // The drawers below the work area in the full layout: the menu or the address book.
+    void menuUnfolded(bool open);
+    void showAddressBook(bool open);
+    void fitDrawers();
     void restorePortSettings();
     void saveSendMode();
 
@@ -135,6 +139,7 @@ private:
     QGroupBox* m_frame6 = nullptr; // the static caption frame, never shown
     StatusLine* m_statusLine = nullptr;
     QPushButton* m_monitorButton = nullptr; // only while a device is simulated
+    QPushButton* m_bookButton = nullptr;    // opens the address book (full layout)
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
 };

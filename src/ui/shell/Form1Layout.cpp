@@ -30,6 +30,8 @@ constexpr int kWorkTop = 1710;                         // every panel, the send 
 constexpr int kStatusTop = 5740, kStatusHeight = 300;  // under the tallest panel (3980)
 constexpr int kBarTop = 6100;                          // the font library button, the menu's toggle
 constexpr int kHeight = 6560;
+constexpr int kDrawerTop = 6520;                       // the menu or the address book, unfolded
+constexpr int kMenuHeight = 2400, kBookHeight = 2775, kDrawerMargin = 80;
 } // namespace Full
 
 // The shipped layout's own places.
@@ -44,6 +46,13 @@ constexpr int kHeight = 5800;
 
 void Form1::buildLayoutSwitch()
 {
+    // The address book opens below the work area like the menu: a drawer.
+    m_bookButton = Controls::button(this, QStringLiteral("AddressBookButton"), QStringLiteral("设备地址簿 ▼"), 6300,
+                                    Full::kAddressTop - 20, 1800, 370);
+    m_bookButton->setCheckable(true);
+    m_bookButton->hide();
+    connect(m_bookButton, &QPushButton::toggled, this, &Form1::showAddressBook);
+
     // The window's context menu (a right click on its background or the top bar) and Ctrl+Shift+L.
     auto* group = new QActionGroup(this);
     auto* full = new QAction(QStringLiteral("完整布局（显示全部功能）"), group);
@@ -65,7 +74,7 @@ void Form1::buildLayoutSwitch()
     toggle->setVisible(false);
     if (m_services.showMonitor) {
         m_monitorButton = Controls::button(this, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
-                                           6900, Full::kBarTop - 40, 1300, 380);
+                                           7100, Full::kBarTop - 40, 1100, 380);
         m_monitorButton->setToolTip(QStringLiteral("模拟设备此刻送到视频上的画面"));
         connect(m_monitorButton, &QPushButton::clicked, this, m_services.showMonitor);
         auto* monitor = new QAction(QStringLiteral("虚拟监视器"), this);
@@ -86,12 +95,47 @@ void Form1::chooseLayout(WindowLayout layout)
     saveLayoutSetting(m_services.dirs, layout);
     applyLayout();
     m_host->placeCurrent();
-    setWindowHeight(restingHeight());
+    if (layout == WindowLayout::Full)
+        fitDrawers();
+    else
+        setWindowHeight(restingHeight());
 }
 
 int Form1::restingHeight() const
 {
     return m_layout == WindowLayout::Full ? Full::kHeight : Shipped::kHeight;
+}
+
+void Form1::menuUnfolded(bool open)
+{
+    if (m_layout == WindowLayout::Shipped) {
+        setWindowHeight(open ? 10000 : 7700);
+        return;
+    }
+    if (open)
+        m_bookButton->setChecked(false);
+    fitDrawers();
+}
+
+void Form1::showAddressBook(bool open)
+{
+    m_bookButton->setText(open ? QStringLiteral("隐藏地址簿 ▲") : QStringLiteral("设备地址簿 ▼"));
+    if (m_layout != WindowLayout::Full)
+        return;
+    if (open)
+        m_menu->fold();
+    m_addressBook->frame()->setVisible(open);
+    fitDrawers();
+}
+
+void Form1::fitDrawers()
+{
+    int height = Full::kHeight;
+    if (m_menu->isUnfolded())
+        height = Full::kDrawerTop + Full::kMenuHeight + Full::kDrawerMargin;
+    else if (!m_addressBook->frame()->isHidden())
+        height = Full::kDrawerTop + Full::kBookHeight + Full::kDrawerMargin;
+    setWindowHeight(height);
 }
 
 void Form1::applyLayout()
@@ -104,13 +148,21 @@ void Form1::applyLayout()
         m_sendPanel->moveTo(120, Full::kWorkTop);
         Controls::place(m_statusLine->label(), 120, Full::kStatusTop, 9255, Full::kStatusHeight);
         Controls::place(m_fontLibrary->button(), 8280, Full::kBarTop - 40, 1095, 380);
+        m_menu->placeBottomBar(Full::kBarTop, 5700);
+        Controls::place(m_menu->frame(), 0, Full::kDrawerTop, kFormWidth, Full::kMenuHeight);
+        Controls::place(m_addressBook->frame(), 120, Full::kDrawerTop, 9255, Full::kBookHeight);
+        m_addressBook->frame()->setVisible(m_bookButton->isChecked());
     } else {
         m_host->placeButtonsAsShipped();
         m_host->setWorkTop(Shipped::kWorkTop);
         Controls::move(m_addressBar->frame(), 120, Shipped::kAddressTop);
         m_sendPanel->moveTo(120, Shipped::kSendTop);
         Controls::place(m_fontLibrary->button(), 12000, 840, 1200, 495);
+        m_menu->placeBottomBar(6960, 7100);
+        m_menu->fold();
+        m_bookButton->setChecked(false);
     }
+    m_bookButton->setVisible(full);
     m_addressBar->frame()->setVisible(full);
     if (m_monitorButton)
         m_monitorButton->setVisible(full);

@@ -214,7 +214,26 @@ void MaintenanceMenu::toggle()
     for (QWidget* w : std::initializer_list<QWidget*>{m_frame, m_line5, m_line6, m_lastOperationBackdrop,
                                                       m_helpBackdrop, m_lastOperation, m_items[kHelpItem]})
         w->setVisible(!open);
-    emit windowHeightRequested(open ? 7700 : 10000);
+    emit unfolded(!open);
+}
+
+void MaintenanceMenu::fold()
+{
+    if (isUnfolded())
+        toggle();
+}
+
+void MaintenanceMenu::placeBottomBar(int top, int helpLeft)
+{
+    using namespace Controls;
+    move(m_toggle, 120, top);
+    place(m_lastOperationBackdrop, 2900, top - 60, 2600, 375);
+    move(m_lastOperation, 3000, top);
+    place(m_helpBackdrop, helpLeft - 100, top - 60, 1400, 375);
+    move(m_items[kHelpItem], helpLeft, top);
+    const int middle = top + 125;
+    m_line6->stretch(left(m_toggle) + width(m_toggle), left(m_lastOperationBackdrop), middle);
+    m_line5->stretch(left(m_lastOperationBackdrop) + width(m_lastOperationBackdrop), left(m_helpBackdrop), middle);
 }
 
 bool MaintenanceMenu::eventFilter(QObject* watched, QEvent* event)
@@ -409,4 +428,9 @@ void MaintenanceMenu::WriteDeviceAddress(const QString& text)
     if (!ran)
         return; // another command is talking to the port; the dialog stays for another try
     m_context.windows.unload();
+}
+
+bool MaintenanceMenu::isUnfolded() const
+{
+    return !m_frame->isHidden();
 }

@@ -29,6 +29,12 @@ public:
     QGroupBox* frame() const { return m_frame; }
     // Start-up: the menu is folded away and the display-items list filled.
     void initialise();
+    // The bar with the toggle, the last-operation label and the help label, at a top (twips); the
+    // help label's left decides where the bar's right part stands.
+    void placeBottomBar(int top, int helpLeft);
+    bool isUnfolded() const;
+    // Folds the menu away when it is out (another drawer takes the room).
+    void fold();
     // Label2(index), 0..20.
     ClickLabel* item(int index) const { return m_items[size_t(index)]; }
     // The pointer is over the window's background: no item stays highlighted.
@@ -41,8 +47,8 @@ public:
     void WriteDeviceAddress(const QString& text);
 
 signals:
-    // The toggle folds the menu out (10000 twips) or away (7700).
-    void windowHeightRequested(int twips);
+    // The toggle folded the menu out (true) or away; the window makes room for it.
+    void unfolded(bool open);
     // "⒉ 修改波特率" and "⒊ 串口选择": the top bar's list beside the item (window twips).
     void baudListRequested(int left, int top);
     void portListRequested(int left, int top);
