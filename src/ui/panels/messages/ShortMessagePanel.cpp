@@ -141,7 +141,9 @@ void ShortMessagePanel::arrange()
     QComboBox* const lists[4] = {m_size, m_shift, m_zoom, m_slot};
     for (int i = 0; i < 4; ++i) {
         Controls::move(lists[i], lefts[i], 2060);
-        Controls::move(m_listLabels[i], lefts[i], 1840);
+        // Each caption as wide as the room up to the next list, and clear of the list below it.
+        const int right = i < 3 ? lefts[i + 1] : 5020;
+        Controls::place(m_listLabels[i], lefts[i], 1840, right - lefts[i] - 60, 200);
     }
     Controls::move(m_bold, 5020, 2060);
 }

@@ -53,7 +53,7 @@ ShortcutPanel::ShortcutPanel(QWidget* form, PanelContext& context) : WorkPanel(f
     m_number = list(m_frame, QStringLiteral("Combo19"), FormLists::numbers(1, kShortcutSlots), 8500, 300, 650);
     m_insert[0] = button(m_frame, QStringLiteral("Command39(0)"), QStringLiteral("插入字符"), 5650, 750, 1500, 375);
     m_insert[1] = button(m_frame, QStringLiteral("Command39(1)"), QStringLiteral("插入图文短信"), 7250, 750, 1900, 375);
-    m_prompt = label(m_frame, QStringLiteral("Label18(0)"), QStringLiteral("输入要插入的字符："), 5650, 1200, 3500, 255);
+    m_prompt = label(m_frame, QStringLiteral("Label18(0)"), QStringLiteral("输入要插入的字符："), 5650, 1200, 3500, 230);
     m_input = editor(m_frame, QStringLiteral("Text15"), 5650, 1450, 3500, 600);
     m_input->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_input->viewport()->installEventFilter(this);
