@@ -58,8 +58,9 @@ bool SaveDisplayParams(SerialLink& link, Prompter& prompter, const StaticDisplay
         return false;
     bool acknowledged = false;
     if (link.WriteBytes(displayParamsFrame(at))) {
-        acknowledged = link.ReceiveReply(1, kAdjustmentReplyMs) == QLatin1String("99");
-        if (!acknowledged)
+        // Sent to every device: each acknowledges with its own 0x99.
+        acknowledged = link.ReceiveAcknowledgements(kAckStored, kAdjustmentReplyMs) > 0;
+        if (!acknowledged && !link.failed())
             prompter.inform(kNoAnswer);
     }
     link.ClosePort();

@@ -13,7 +13,6 @@ namespace {
 constexpr quint8 kStaticDownloadMark = 0x02;
 // Set only by the start-up picture tools; this panel shows the picture now.
 constexpr quint8 kNotStartup = 0x00;
-const QString kAcknowledged = QStringLiteral("99");
 
 } // namespace
 
@@ -45,7 +44,8 @@ StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgr
         progress.hide();
         return StaticOutcome::LineFailed;
     }
-    if (link.ReceiveReply(1, kParameterReplyMs) != kAcknowledged) {
+    // Every addressed device acknowledges: a broadcast or a queue gets one 0x99 from each.
+    if (link.ReceiveAcknowledgements(kAckStored, kParameterReplyMs) <= 0) {
         link.ClosePort();
         progress.hide();
         // A line that went away during the wait has been reported already.
@@ -62,11 +62,11 @@ StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgr
     // The write returns once the port has taken the block, which may be long before the block has
     // crossed the line (a 58 KB block needs 15 s at 38,400 baud). The device answers only after
     // storing it, so its time starts when the last byte has reached it.
-    const QString reply = link.ReceiveReply(1, kDataReplyMs, link.msStillOnLine());
+    const bool stored = link.ReceiveAcknowledgements(kAckStored, kDataReplyMs, link.msStillOnLine()) > 0;
     // The port is free before the operator reads the outcome, however long that takes.
     link.ClosePort();
     progress.hide();
-    if (reply == kAcknowledged) {
+    if (stored) {
         prompter.inform(QStringLiteral("下载完成！"));
         return StaticOutcome::Done;
     }

@@ -36,6 +36,15 @@ ParameterReadResult ReadDeviceParameters(SerialLink& link, Prompter& prompter, C
         result.outcome = ParameterReadOutcome::NoPortChosen;
         return result;
     }
+    // The trials need a line whose speed the program sets; a raw network line keeps the server's.
+    if (!link.setsLineSpeed()) {
+        prompter.critical(QStringLiteral("%1 是只转发数据的网络串口，线路速率由服务器设定，无法逐一试探设备的波特率。\r\n"
+                                         "请改用 rfc2217:// 地址，或在服务器上设好速率后直接使用。")
+                              .arg(link.devicePath()),
+                          QStringLiteral("错误"));
+        result.outcome = ParameterReadOutcome::PortFailed;
+        return result;
+    }
     // Two devices would answer the address query at once and garble each other.
     const MessageRequest confirmOne{QStringLiteral("这个操作将读出设备的波特率、地址码及版本号，不能有多台设备连接\r\n\r\n") +
                                         QString(25, QLatin1Char(' ')) + QStringLiteral("确认只有单台设备连接吗？"),

@@ -279,6 +279,8 @@ int SerialLink::ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowan
             break;
         const qint64 left = lastAnswer >= 0 ? std::min(deadline, lastAnswer + settleMs) - t : deadline - t;
         m_port->waitForInput(int(std::min<qint64>(left, kPumpIntervalMs)));
+        if (connectionLost())
+            return 0;
         pump();
         if (!isOpen())
             return 0;

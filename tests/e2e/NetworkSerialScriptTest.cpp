@@ -201,13 +201,17 @@ TEST_F(NetworkSerial, DeviceBaudChangeSetsTheRemoteSpeed)
 
 TEST_F(NetworkSerial, RawLineRefusesTheDeviceBaudChange)
 {
-    const ScriptRun r = run(raw(), QStringLiteral("choose Combo2 3\nshow RichTextBox3\nclick Command11(1)\n"));
+    // The device read's baud trials cannot work there either; both are refused before any byte.
+    const ScriptRun r = run(raw(), QStringLiteral("choose Combo2 3\nshow RichTextBox3\nclick Command14\nclick Command11(1)\n"));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(r.linesStarting("msgbox"),
-              QStringList{box("critical", QStringLiteral("错误"),
-                              raw() + QStringLiteral(" 是只转发数据的网络串口，线路速率由服务器设定，本程序无法修改远端的波特率。"
-                                                     "\\r\\n没有发送修改设备波特率的命令。请在服务器上修改速率，或改用 "
-                                                     "rfc2217:// 地址。"))});
+              (QStringList{box("critical", QStringLiteral("错误"),
+                               raw() + QStringLiteral(" 是只转发数据的网络串口，线路速率由服务器设定，本程序无法修改远端的波特率。"
+                                                      "\\r\\n没有发送修改设备波特率的命令。请在服务器上修改速率，或改用 "
+                                                      "rfc2217:// 地址。")),
+                           box("critical", QStringLiteral("错误"),
+                               raw() + QStringLiteral(" 是只转发数据的网络串口，线路速率由服务器设定，无法逐一试探设备的波特率。"
+                                                      "\\r\\n请改用 rfc2217:// 地址，或在服务器上设好速率后直接使用。"))}));
     // Nothing went to the devices but the caption switch, at the server's own speed.
     ASSERT_TRUE(sim.waitForReceived(6, 3000));
     EXPECT_EQ(hexOf(sim.received()), "5A 5B FF AB 01 01");

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,18 @@ TEST_F(StatusAfterCommands, FailedWriteSaysSo)
     send(QStringLiteral("AB"));
     EXPECT_EQ(status(), QString::fromUtf8("刷新发送（滚动—内置大号字库） → 广播，COM1 (/dev/ttyUSB0)，115200 波特，"
                                           "已写入 4 字节，写入失败，命令已中止"));
+}
+
+TEST_F(StatusAfterCommands, SaveThatFailsIsToldBesideTheSend)
+{
+    // A folder where the memo of the sent text should go.
+    ASSERT_TRUE(QDir().mkpath(dirs.saveFile("Fszk_Gdd.TXT")));
+    button("Command32")->click();
+    send(QStringLiteral("AB"));
+    EXPECT_TRUE(status().startsWith(QString::fromUtf8("刷新发送（滚动—内置大号字库） → 广播"))) << status().toStdString();
+    EXPECT_TRUE(status().contains(QString::fromUtf8("；无法保存 ") + dirs.saveFile("Fszk_Gdd.TXT"))) << status().toStdString();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0].title, QString::fromUtf8("保存失败"));
 }
 
 } // namespace

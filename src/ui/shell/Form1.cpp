@@ -104,6 +104,7 @@ void Form1::wire()
 
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
     connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
+    connect(this, &Form1::saveFailed, m_statusLine, &StatusLine::noteSaveFailure);
     connect(m_sendPanel, &SendPanel::modeChosen, m_host, &PanelHost::adoptSendPanel);
     connect(m_fontLibrary, &FontLibraryDownload::fileChosen, m_sendPanel, &SendPanel::showInEditor);
     connect(m_messagePanel, &ShortMessagePanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);

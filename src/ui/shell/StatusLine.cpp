@@ -42,10 +42,15 @@ QString StatusLine::describe(const CommandReport& r)
 
 void StatusLine::showReport(const CommandReport& report)
 {
-    m_label->setText(describe(report));
+    QString text = describe(report);
+    if (!m_saveNote.isEmpty())
+        text += QStringLiteral("；") + m_saveNote;
+    m_saveNote.clear();
+    m_label->setText(text);
 }
 
-void StatusLine::showMessage(const QString& text)
+void StatusLine::noteSaveFailure(const QString& path, const QString& reason)
 {
-    m_label->setText(text);
+    m_saveNote = QStringLiteral("无法保存 %1：%2").arg(path, reason);
+    m_label->setText(m_saveNote);
 }

@@ -17,12 +17,13 @@ public:
 
     QLabel* label() const { return m_label; }
     void showReport(const CommandReport& report);
-    // A message of its own (a save that failed).
-    void showMessage(const QString& text);
+    // A save that failed: shown at once, and beside the report of the command it happened in.
+    void noteSaveFailure(const QString& path, const QString& reason);
 
     // The words for a report, as the line shows them.
     static QString describe(const CommandReport& report);
 
 private:
     QLabel* m_label;
+    QString m_saveNote; // until the running command's report takes it
 };

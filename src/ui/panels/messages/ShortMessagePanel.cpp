@@ -43,7 +43,8 @@ ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : Wor
     using namespace Controls;
     m_frame = Controls::frame(form, QStringLiteral("Frame10"), QStringLiteral("编辑滚动图文短信"), 120, 1260, 9255, 2430);
     // The editor keeps each message line whole: its lines are what gets rendered.
-    m_editor = Controls::editor(m_frame, QStringLiteral("Text7"), 120, 360, 6755, 1230);
+    // At most twice the 94 cells of a small message: the cell limit's message stays within reach.
+    m_editor = Controls::cappedEditor(m_frame, QStringLiteral("Text7"), 200, 120, 360, 6755, 1230);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     Controls::setEditorText(m_editor, QStringLiteral("编辑滚动图文短信\r\n"));
     m_fontLabel = label(m_frame, QStringLiteral("Label13"), QStringLiteral("字体"), 6975, 560, 400, 255);

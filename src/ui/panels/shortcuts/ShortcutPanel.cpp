@@ -54,7 +54,8 @@ ShortcutPanel::ShortcutPanel(QWidget* form, PanelContext& context) : WorkPanel(f
     m_insert[0] = button(m_frame, QStringLiteral("Command39(0)"), QStringLiteral("插入字符"), 5650, 750, 1500, 375);
     m_insert[1] = button(m_frame, QStringLiteral("Command39(1)"), QStringLiteral("插入图文短信"), 7250, 750, 1900, 375);
     m_prompt = label(m_frame, QStringLiteral("Label18(0)"), QStringLiteral("输入要插入的字符："), 5650, 1200, 3500, 230);
-    m_input = editor(m_frame, QStringLiteral("Text15"), 5650, 1450, 3500, 600);
+    // Twice the 510 characters a segment takes, so the segment's own limit is what the operator meets.
+    m_input = cappedEditor(m_frame, QStringLiteral("Text15"), 1020, 5650, 1450, 3500, 600);
     m_input->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_input->viewport()->installEventFilter(this);
     m_boot = check(m_frame, QStringLiteral("Check5"), QStringLiteral("并设为开机滚动"), 5650, 2160, 2000, 300);

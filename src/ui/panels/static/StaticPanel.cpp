@@ -109,7 +109,8 @@ StaticPanel::StaticPanel(QWidget* form, PanelContext& context) : WorkPanel(form)
 void StaticPanel::buildTextControls()
 {
     using namespace Controls;
-    m_editor = Controls::editor(m_frame, QStringLiteral("RichTextBox4"), 120, 300, 5000, 1350);
+    // 12-dot characters fill the largest static picture at about 3,200.
+    m_editor = Controls::cappedEditor(m_frame, QStringLiteral("RichTextBox4"), 3000, 120, 300, 5000, 1350);
     auto* clear = clickLabel(m_frame, QStringLiteral("Label15"), QStringLiteral("<< 清除"), 5200, 330, 1000, 255);
     m_across = option(m_frame, QStringLiteral("Option5(0)"), QStringLiteral("文字横排"), 5200, 640, 1150, 300);
     m_down = option(m_frame, QStringLiteral("Option5(1)"), QStringLiteral("文字纵排"), 5200, 940, 1150, 300);
