@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Counts the protocol's pauses instead of sleeping through them.
@@ -174,7 +176,7 @@ protected:
     SendResult send(const SendInputs& in)
     {
         SendAction action(link, prompter, clock, dirs, canvas);
-        action.setLongTransferHandler([this](bool started) { progress.append(started); });
+        action.setLongTransferHandler([this](bool started) { progress.push_back(started); });
         return action.run(in, [] { return std::optional<AddressTarget>(AddressTarget{}); });
     }
     QString picture(int width, int height)
@@ -195,7 +197,7 @@ protected:
     RecordingPrompter prompter;
     WorkCanvas canvas;
     SerialLink link;
-    QList<bool> progress;
+    std::vector<bool> progress;
 };
 
 struct SendFault
@@ -262,7 +264,7 @@ TEST_F(SendActionOnFaultyPort, TransfersOverASecondShowTheirProgress)
         const char* settings;
         SendMode mode;
         QString text;
-        QList<bool> progress;
+        std::vector<bool> progress;
     } cases[] = {
         // 768 x 173 dots: 16,608 bytes, 17 s at 9600 baud, 1.4 s at 115200.
         {"PictureAt9600", "9600,N,8,1", SendMode::StaticTemporaryPicture, {}, {true, false}},
@@ -292,7 +294,7 @@ TEST_F(SendActionOnFaultyPort, TransfersOverASecondShowTheirProgress)
     SendInputs in;
     in.mode = SendMode::StaticTemporaryPicture;
     EXPECT_FALSE(send(in).sent);
-    EXPECT_EQ(progress, (QList<bool>{true, false}));
+    EXPECT_EQ(progress, (std::vector<bool>{true, false}));
 }
 
 } // namespace

@@ -242,7 +242,10 @@ bool AddressBookPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_list->viewport())
         return QObject::eventFilter(watched, event);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are looked at; any other event is not a QMouseEvent.
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
