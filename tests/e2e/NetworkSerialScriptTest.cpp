@@ -128,14 +128,7 @@ protected:
         return home.run(QStringLiteral("choose Combo1 1\n") + script,
                         {QStringLiteral("--port"), QStringLiteral("COM1=") + url});
     }
-    QString picture(const char* name, int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black); // every dot set: data bytes 0xFF, which Telnet must double
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
-        image.save(path);
-        return path;
-    }
+    QString picture(const char* name, int width, int height) { return home.blackPicture(name, width, height); }
     void killServer()
     {
         ::kill(pid_t(m_server.processId()), SIGKILL);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -37,6 +38,15 @@ public:
 
     void writeRaw(const QString& name, const QByteArray& bytes) const { writeFileBytes(saveFile(name), bytes); }
     QByteArray readRaw(const QString& name) const { return readFileBytes(saveFile(name)); }
+    // A picture file in the home folder with every dot set (an all-black picture).
+    QString blackPicture(const char* name, int width, int height) const
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        const QString path = m_dir.filePath(QLatin1String(name));
+        image.save(path);
+        return path;
+    }
 
     // `launcher` runs the program through another one (setpriv to run it as another user).
     ScriptRun run(const QString& script, const QStringList& extraArgs = {}, const QStringList& launcher = {}) const

@@ -41,14 +41,7 @@ protected:
         sim.waitForReceived(atLeast, 3000);
         return sim.received().toHex(' ').toUpper().toStdString();
     }
-    QString picture(const char* name, int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
-        image.save(path);
-        return path;
-    }
+    QString picture(const char* name, int width, int height) { return home.blackPicture(name, width, height); }
 
     sim::SimPty sim;
     ScriptHome home;

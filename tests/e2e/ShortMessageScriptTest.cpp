@@ -32,14 +32,7 @@ protected:
         EXPECT_TRUE(r.transcript.contains(QStringLiteral("show Combo11 text=\"%1\"").arg(QLatin1String(family))))
             << r.transcript.toStdString();
     }
-    QString picture(const char* name, int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
-        image.save(path);
-        return path;
-    }
+    QString picture(const char* name, int width, int height) { return home.blackPicture(name, width, height); }
 };
 
 const char* const kMono = "WenQuanYi Zen Hei Mono";

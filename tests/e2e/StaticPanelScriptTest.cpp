@@ -55,14 +55,7 @@ protected:
         return home.run(QStringLiteral("choose Combo1 1\n") + script,
                         {QStringLiteral("--port"), QStringLiteral("COM1=") + sim.slavePath()});
     }
-    QString picture(const char* name, int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
-        image.save(path);
-        return path;
-    }
+    QString picture(const char* name, int width, int height) { return home.blackPicture(name, width, height); }
     // How many times the frame arrived; the whole stream must be made of it.
     int repeatsOf(const QByteArray& frame)
     {

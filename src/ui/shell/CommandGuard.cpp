@@ -1,10 +1,19 @@
 #include "ui/shell/CommandGuard.h"
 
 #include "link/SerialLink.h"
+#include "ui/shell/AddressSource.h"
 
 void CommandGuard::Scope::setTarget(const AddressTarget& target)
 {
     m_report.target = CommandGuard::describe(target);
+}
+
+std::optional<AddressTarget> CommandGuard::Scope::resolve(AddressSource& addresses)
+{
+    std::optional<AddressTarget> to = addresses.resolve();
+    if (to)
+        setTarget(*to);
+    return to;
 }
 
 CommandGuard::CommandGuard(SerialLink& link, QObject* parent) : QObject(parent), m_link(link) {}

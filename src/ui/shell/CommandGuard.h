@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AddressSource;
 class SerialLink;
 
 // What one command did, for the status line.
@@ -35,6 +36,9 @@ public:
     {
     public:
         void setTarget(const AddressTarget& target);
+        // The address source's target for the command, noted in the record; nothing after the
+        // operator has been told why not.
+        std::optional<AddressTarget> resolve(AddressSource& addresses);
         void setTargetText(const QString& text) { m_report.target = text; }
         void setAcknowledged() { m_report.acknowledged = true; }
         void setUnconfirmed() { m_report.unconfirmed = true; }

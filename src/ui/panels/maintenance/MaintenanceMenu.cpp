@@ -317,10 +317,9 @@ void MaintenanceMenu::sendAddressed(const QString& what,
 {
     m_context.guard.run(what, [&](CommandGuard::Scope& scope) {
         scope.setUnconfirmed();
-        const std::optional<AddressTarget> to = m_context.addresses.resolve();
+        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
         if (!to)
             return;
-        scope.setTarget(*to);
         send(m_context.link, *to);
     });
 }
@@ -331,10 +330,9 @@ void MaintenanceMenu::eraseStartupDisplay()
         scope.setUnconfirmed();
         if (!m_context.prompter.confirm(QStringLiteral("这个操作将删除所有的开机显示信息，确定吗？")))
             return;
-        const std::optional<AddressTarget> to = m_context.addresses.resolve();
+        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
         if (!to)
             return;
-        scope.setTarget(*to);
         SendDeviceControl(m_context.link, *to, DeviceControl::EraseStartupDisplay);
     });
 }

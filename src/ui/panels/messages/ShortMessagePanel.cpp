@@ -198,12 +198,7 @@ void ShortMessagePanel::downloadText()
                                       m_context.dirs);
         const int cell = messageCellSize(in.size);
         download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
-        const MessageOutcome outcome = download.text(in, [&] {
-            std::optional<AddressTarget> to = m_context.addresses.resolve();
-            if (to)
-                scope.setTarget(*to);
-            return to;
-        });
+        const MessageOutcome outcome = download.text(in, [&] { return scope.resolve(m_context.addresses); });
         if (outcome.rendered)
             m_lastText = text;
         finish(outcome);
@@ -223,11 +218,6 @@ void ShortMessagePanel::downloadPicture()
                                       m_context.dirs);
         const int cell = messageCellSize(in.size);
         download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
-        finish(download.picture(in, [&] {
-            std::optional<AddressTarget> to = m_context.addresses.resolve();
-            if (to)
-                scope.setTarget(*to);
-            return to;
-        }));
+        finish(download.picture(in, [&] { return scope.resolve(m_context.addresses); }));
     });
 }

@@ -144,10 +144,9 @@ void ScrollParametersPanel::SetScrollParameters()
         if (!c)
             return;
         m_context.dirs.ensureSaveDir();
-        const std::optional<AddressTarget> to = m_context.addresses.resolve();
+        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
         if (!to)
             return;
-        scope.setTarget(*to);
         scope.setUnconfirmed();
         SerialLink& link = m_context.link;
         if (!link.OpenPort())

@@ -553,12 +553,7 @@ void SendPanel::SendActionClicked(int button)
             else
                 m_context.windows.hideProgress();
         });
-        const SendResult result = action.run(in, [&]() -> std::optional<AddressTarget> {
-            std::optional<AddressTarget> to = m_context.addresses.resolve();
-            if (to)
-                scope.setTarget(*to);
-            return to;
-        });
+        const SendResult result = action.run(in, [&] { return scope.resolve(m_context.addresses); });
         if (result.lastText)
             m_lastText[size_t(current)] = *result.lastText;
         if (result.countdownSeconds > 0)

@@ -168,10 +168,9 @@ void ShortcutPanel::save()
     const int number = m_number->currentIndex() + 1;
     m_context.guard.run(QStringLiteral("保存组合滚动快捷 %1").arg(number), [&](CommandGuard::Scope& scope) {
         scope.setUnconfirmed();
-        const std::optional<AddressTarget> to = m_context.addresses.resolve();
+        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
         if (!to)
             return;
-        scope.setTarget(*to);
         SerialLink& link = m_context.link;
         const bool progress = link.msOnLine(content.body.size()) >= kProgressAfterMs;
         if (progress)

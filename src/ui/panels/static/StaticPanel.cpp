@@ -271,12 +271,7 @@ void StaticPanel::downloadPicture()
         ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
         StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
         const StaticOutcome outcome =
-            download.picture(*at, *k, m_context.dirs.programDir(), [&]() -> std::optional<AddressTarget> {
-                std::optional<AddressTarget> to = m_context.addresses.resolve();
-                if (to)
-                    scope.setTarget(*to);
-                return to;
-            });
+            download.picture(*at, *k, m_context.dirs.programDir(), [&] { return scope.resolve(m_context.addresses); });
         if (outcome == StaticOutcome::Done)
             scope.setAcknowledged();
     });
@@ -312,12 +307,7 @@ void StaticPanel::downloadText()
         ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
         StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
         const StaticOutcome outcome =
-            download.text(holder.lines(), style, *at, *k, [&]() -> std::optional<AddressTarget> {
-                std::optional<AddressTarget> to = m_context.addresses.resolve();
-                if (to)
-                    scope.setTarget(*to);
-                return to;
-            });
+            download.text(holder.lines(), style, *at, *k, [&] { return scope.resolve(m_context.addresses); });
         if (outcome == StaticOutcome::Done)
             scope.setAcknowledged();
     });
