@@ -54,7 +54,7 @@ void Form1::load()
     QString lastText = ReadTextMemo(dirs, QStringLiteral("Fszk_Gdd"));
     if (lastText.isEmpty())
         lastText = kDefaultScrollText;
-    Controls::setEditorText(m_sendPanel->editor(), lastText);
+    m_sendPanel->showInEditor(lastText);
     m_sendPanel->setLastText(SendMode::ScrollLargeFont, lastText);
 
     ArrangeMainWindow();

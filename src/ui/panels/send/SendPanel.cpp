@@ -231,7 +231,9 @@ void SendPanel::recordUpdated(const QString& recordFile)
 
 void SendPanel::showInEditor(const QString& text)
 {
-    Controls::setEditorText(m_editor, text);
+    // Laying out a long text again costs milliseconds; start-up restores the same text more than once.
+    if (Controls::editorText(m_editor) != text)
+        Controls::setEditorText(m_editor, text);
 }
 
 SendMode SendPanel::mode() const
@@ -380,7 +382,7 @@ void SendPanel::restoreLastText(SendMode mode)
 {
     QString& slot = m_lastText[size_t(mode)];
     if (!slot.isEmpty()) {
-        Controls::setEditorText(m_editor, slot);
+        showInEditor(slot);
         m_editorShowsList = false;
         return;
     }
@@ -393,7 +395,7 @@ void SendPanel::restoreLastText(SendMode mode)
         m_editorShowsList = false;
         return;
     }
-    Controls::setEditorText(m_editor, memo);
+    showInEditor(memo);
     slot = memo;
 }
 
