@@ -117,6 +117,11 @@ struct Logo
     quint8 attribute = 0x80 | 16;
 };
 
+// The display items a device shows (DeviceState::displayItems), as its caption report codes them.
+inline constexpr quint8 kShowScroll = 1;
+inline constexpr quint8 kShowStatic = 2;
+inline constexpr quint8 kShowLogo = 4;
+
 // Everything a device remembers. A copy of it is a snapshot for tests and for the log.
 struct DeviceState
 {
@@ -126,7 +131,7 @@ struct DeviceState
 
     // Layers and switches (0xAB and 0x19 caption, 0x13 display switches).
     bool captionOn = true;
-    quint8 displayItems = 7; // bit 0 scrolling, bit 1 static picture, bit 2 logo
+    quint8 displayItems = kShowScroll | kShowStatic | kShowLogo;
     bool intervalOn = true;
     int restarts = 0;
     int startupErasures = 0;

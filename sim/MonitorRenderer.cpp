@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kLargeCell = 48;
 constexpr int kSmallCell = 32;
-constexpr int kScrollBit = 1;
-constexpr int kStaticBit = 2;
 constexpr int kMessageSlots = 30;
 constexpr int kShortcuts = 16;
 // Every field the caption moves 16 / (speed + 1) dots: speed 0 ("最快") 16 dots, the default 8
@@ -498,7 +496,7 @@ struct MonitorRenderer::Impl
 
     void drawStatic(QPainter& painter, const DeviceState& s, qint64 nowMs)
     {
-        const bool switchedOn = s.captionOn && (s.displayItems & kStaticBit);
+        const bool switchedOn = s.captionOn && (s.displayItems & kShowStatic);
         if (restartedSince(s, s.staticStartMs)) {
             // After a restart only the start-up picture shows, for its own time.
             if (!switchedOn || (s.bootPicture == 0 && s.bootStaticSeconds == 0))
@@ -603,7 +601,7 @@ struct MonitorRenderer::Impl
 
     void drawScroll(QPainter& painter, const DeviceState& s, qint64 nowMs)
     {
-        if (!s.captionOn || !(s.displayItems & kScrollBit))
+        if (!s.captionOn || !(s.displayItems & kShowScroll))
             return;
         const std::vector<Segment> segments = scrollSegments(s);
         const ScrollParameters& p = s.scroll;

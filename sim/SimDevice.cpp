@@ -12,9 +12,6 @@ constexpr quint8 kAck = 0x99;
 constexpr quint8 kFontAck = 0x55;
 constexpr int kFontBlocks = 51;
 constexpr int kFontBlockSize = 4096;
-constexpr int kScrollBit = 1;
-constexpr int kStaticBit = 2;
-constexpr int kLogoBit = 4;
 // The device moves a nudged picture by one unit per nudge and keeps it inside the ranges the
 // static panel accepts.
 constexpr int kMaxX = 1024;
@@ -222,20 +219,20 @@ void SimDevice::applyDisplaySwitch(int code)
     switch (code) {
     case 8: s.intervalOn = false; break;
     case 9:
-        s.displayItems &= ~kScrollBit;
+        s.displayItems &= ~kShowScroll;
         s.intervalOn = false;
         break;
     case 10:
-        s.displayItems |= kScrollBit;
+        s.displayItems |= kShowScroll;
         s.intervalOn = true;
         break;
-    case 12: s.displayItems &= ~kStaticBit; break;
-    case 13: s.displayItems |= kStaticBit; break;
-    case 14: s.displayItems &= ~kLogoBit; break;
-    case 15: s.displayItems |= kLogoBit; break;
-    case 16: s.displayItems |= kScrollBit; break;
+    case 12: s.displayItems &= ~kShowStatic; break;
+    case 13: s.displayItems |= kShowStatic; break;
+    case 14: s.displayItems &= ~kShowLogo; break;
+    case 15: s.displayItems |= kShowLogo; break;
+    case 16: s.displayItems |= kShowScroll; break;
     case 17:
-        s.displayItems |= kScrollBit;
+        s.displayItems |= kShowScroll;
         s.scroll.countCode = 26;
         break;
     default: break; // 11 and unknown codes change nothing
@@ -247,11 +244,11 @@ void SimDevice::showOn(Layer layer)
     if (layer == Layer::Scroll) {
         m_state.scrollShown = true;
         m_state.scrollStartMs = m_nowMs;
-        m_state.displayItems |= kScrollBit;
+        m_state.displayItems |= kShowScroll;
     } else {
         m_state.staticShown = true;
         m_state.staticStartMs = m_nowMs;
-        m_state.displayItems |= kStaticBit;
+        m_state.displayItems |= kShowStatic;
     }
 }
 
@@ -276,10 +273,10 @@ std::vector<SimDevice::Closing> SimDevice::advance(qint64 nowMs)
         // The layer goes dark: the caption report shows it switched off until new content comes.
         if (layer == Layer::Scroll) {
             m_state.scrollShown = false;
-            m_state.displayItems &= ~kScrollBit;
+            m_state.displayItems &= ~kShowScroll;
         } else {
             m_state.staticShown = false;
-            m_state.displayItems &= ~kStaticBit;
+            m_state.displayItems &= ~kShowStatic;
         }
         ++m_state.autoClosesRun;
     }

@@ -121,10 +121,8 @@ TEST(DamagedPicture, BmpCutShortIsRefusedAndNothingIsSent)
     sim::SimPty sim;
     ASSERT_TRUE(sim.start());
     ScriptHome home;
-    QImage image(768, 173, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    const QString whole = home.path() + QStringLiteral("/whole.bmp");
-    ASSERT_TRUE(image.save(whole));
+    const QString whole = home.blackPicture("whole.bmp", 768, 173);
+    ASSERT_FALSE(whole.isEmpty());
     const QByteArray bytes = readFileBytes(whole);
     const QString cut = home.path() + QStringLiteral("/cut.bmp");
     ASSERT_TRUE(writeFileBytes(cut, bytes.left(3000)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileBytes.h"
+#include "PictureFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -41,11 +42,7 @@ public:
     // A picture file in the home folder with every dot set (an all-black picture).
     QString blackPicture(const char* name, int width, int height) const
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = m_dir.filePath(QLatin1String(name));
-        image.save(path);
-        return path;
+        return writeBlackPicture(m_dir.filePath(QLatin1String(name)), width, height);
     }
 
     // `launcher` runs the program through another one (setpriv to run it as another user).

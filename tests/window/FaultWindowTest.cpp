@@ -1,6 +1,7 @@
 // The main window under faults: a port that fails or stalls, special and oversized settings files,
 // saves that cannot reach the disk, a megabyte pasted into the send editor.
 #include "common/ProgramDirs.h"
+#include "PictureFiles.h"
 #include "link/PortMap.h"
 #include "ui/panels/send/SendPanel.h"
 #include "ui/shell/Form1.h"
@@ -53,14 +54,7 @@ protected:
     void choosePort() { Controls::choose(find<QComboBox>("Combo1"), 1); }
     QPlainTextEdit* editor() const { return find<QPlainTextEdit>("RichTextBox1(0)"); }
     QString save(const char* name) const { return dirs.saveFile(QLatin1String(name)); }
-    QString picture(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = home.filePath("picture.bmp");
-        image.save(path);
-        return path;
-    }
+    QString picture(int width, int height) { return writeBlackPicture(home.filePath("picture.bmp"), width, height); }
     void key(QWidget* target, int key, const QString& text)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

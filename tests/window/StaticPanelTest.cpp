@@ -1,6 +1,7 @@
 // The static panel in the real window: its layout, the held nudge's end on a release anywhere, and
 // the please-wait window while a data block crosses the line.
 #include "ui/panels/static/HeldNudge.h"
+#include "PictureFiles.h"
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
 #include "ui/windows/Form2.h"
@@ -154,10 +155,9 @@ TEST_F(StaticPanelWindow, PleaseWaitWindowFollowsTheBlock)
 {
     sim.setLineRate(true);
     startOnSimulator();
-    const QString path = home.filePath(QStringLiteral("wide.png"));
-    QImage picture(864, 100, QImage::Format_RGB32); // 10,801 bytes: 2.8 s at 38,400 baud
-    picture.fill(Qt::black);
-    ASSERT_TRUE(picture.save(path));
+    // 10,801 bytes: 2.8 s at 38,400 baud.
+    const QString path = writeBlackPicture(home.filePath(QStringLiteral("wide.png")), 864, 100);
+    ASSERT_FALSE(path.isEmpty());
     prompter.picks << path;
 
     QStringList details;

@@ -1,6 +1,7 @@
 // The send action over a real pseudo-terminal, for what the window cannot reach yet: queued
 // addresses travelling with each command.
 #include "send/SendAction.h"
+#include "PictureFiles.h"
 
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
@@ -179,14 +180,7 @@ protected:
         action.setLongTransferHandler([this](bool started) { progress.push_back(started); });
         return action.run(in, [] { return std::optional<AddressTarget>(AddressTarget{}); });
     }
-    QString picture(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        const QString path = home.filePath("picture.bmp");
-        image.save(path);
-        return path;
-    }
+    QString picture(int width, int height) { return writeBlackPicture(home.filePath("picture.bmp"), width, height); }
     QStringList savedFiles() const { return QDir(dirs.saveDir()).entryList(QDir::Files); }
 
     ManualClock clock;

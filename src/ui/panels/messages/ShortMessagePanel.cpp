@@ -175,6 +175,16 @@ void ShortMessagePanel::finish(const MessageOutcome& outcome)
     m_context.prompter.inform(QStringLiteral("操作完成！"));
 }
 
+ShortMessageDownload ShortMessagePanel::makeDownload(MessageSize size)
+{
+    ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
+                                  m_context.dirs);
+    // The strip on the canvas is what goes out: its width times the cell height, in dots.
+    const int cell = messageCellSize(size);
+    download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
+    return download;
+}
+
 void ShortMessagePanel::downloadText()
 {
     m_context.guard.run(QStringLiteral("下载字符（图文短信）"), [this](CommandGuard::Scope& scope) {
@@ -194,10 +204,7 @@ void ShortMessagePanel::downloadText()
         in.slot = m_slot->currentIndex() + 1;
         in.showNow = m_showNow->isChecked();
 
-        ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
-                                      m_context.dirs);
-        const int cell = messageCellSize(in.size);
-        download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
+        ShortMessageDownload download = makeDownload(in.size);
         const MessageOutcome outcome = download.text(in, [&] { return scope.resolve(m_context.addresses); });
         if (outcome.rendered)
             m_lastText = text;
@@ -214,10 +221,7 @@ void ShortMessagePanel::downloadPicture()
         in.slot = m_slot->currentIndex() + 1;
         in.showNow = m_showNow->isChecked();
 
-        ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
-                                      m_context.dirs);
-        const int cell = messageCellSize(in.size);
-        download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
+        ShortMessageDownload download = makeDownload(in.size);
         finish(download.picture(in, [&] { return scope.resolve(m_context.addresses); }));
     });
 }

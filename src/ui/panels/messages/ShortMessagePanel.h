@@ -53,6 +53,8 @@ private:
     void arrange();
     MessageSize size() const;
     void finish(const MessageOutcome& outcome);
+    // A download with this panel's link, canvas and records, showing progress for long strips.
+    ShortMessageDownload makeDownload(MessageSize size);
     void showProgress(qint64 bytes);
 
     PanelContext& m_context;
