@@ -81,47 +81,77 @@ StaticDownload::StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas&
 {
 }
 
-StaticOutcome StaticDownload::picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
-                                      const Resolver& resolve)
+namespace {
+
+std::optional<StaticDots> extractDots(Prompter& prompter, WorkCanvas& canvas, bool picture, const StaticDisplay& at,
+                                      int grayAdjustment, const AddressTarget& to)
+{
+    const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
+    // A picture or text too large for the devices is refused before anything else happens.
+    if (!checkSizeLimits(prompter, use, canvas.size()))
+        return std::nullopt;
+    std::optional<DotMatrix> dots = prepareDots(prompter, canvas, use, DotThreshold::adjusted(grayAdjustment));
+    if (!dots)
+        return std::nullopt;
+    return StaticDots{to, std::move(*dots), at, QString()};
+}
+
+} // namespace
+
+std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& canvas, const StaticDisplay& at,
+                                               int grayAdjustment, const QString& startDir,
+                                               const StaticResolver& resolve)
 {
     // An empty queue is told before the operator picks a file that could not be sent anyway.
     const std::optional<AddressTarget> to = resolve();
     if (!to)
-        return StaticOutcome::NotSent;
-    if (!LoadPictureFile(m_prompter, m_canvas, startDir))
-        return StaticOutcome::NotSent;
-    return send(true, at, grayAdjustment, *to);
+        return std::nullopt;
+    const std::optional<LoadedPicture> picture = LoadPictureFile(prompter, canvas, startDir);
+    if (!picture)
+        return std::nullopt;
+    std::optional<StaticDots> prepared = extractDots(prompter, canvas, true, at, grayAdjustment, *to);
+    if (prepared)
+        prepared->summary = pictureSummary(picture->path, picture->size);
+    return prepared;
+}
+
+std::optional<StaticDots> PrepareStaticText(Prompter& prompter, WorkCanvas& canvas, const QStringList& lines,
+                                            const StaticTextStyle& style, const StaticDisplay& at,
+                                            int grayAdjustment, const StaticResolver& resolve)
+{
+    const std::optional<AddressTarget> to = resolve();
+    if (!to)
+        return std::nullopt;
+    canvas.clear();
+    const RenderResult rendered = RenderStaticText(canvas, lines, style);
+    if (!rendered.ok()) {
+        prompter.critical(rendered.error);
+        return std::nullopt;
+    }
+    std::optional<StaticDots> prepared = extractDots(prompter, canvas, false, at, grayAdjustment, *to);
+    if (prepared)
+        prepared->summary = lines.join(QLatin1Char(' '));
+    return prepared;
+}
+
+StaticOutcome StaticDownload::picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
+                                      const Resolver& resolve)
+{
+    return send(PrepareStaticPicture(m_prompter, m_canvas, at, grayAdjustment, startDir, resolve));
 }
 
 StaticOutcome StaticDownload::text(const QStringList& lines, const StaticTextStyle& style, const StaticDisplay& at,
                                    int grayAdjustment, const Resolver& resolve)
 {
-    const std::optional<AddressTarget> to = resolve();
-    if (!to)
-        return StaticOutcome::NotSent;
-    m_canvas.clear();
-    const RenderResult rendered = RenderStaticText(m_canvas, lines, style);
-    if (!rendered.ok()) {
-        m_prompter.critical(rendered.error);
-        return StaticOutcome::NotSent;
-    }
-    return send(false, at, grayAdjustment, *to);
+    return send(PrepareStaticText(m_prompter, m_canvas, lines, style, at, grayAdjustment, resolve));
 }
 
-StaticOutcome StaticDownload::send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
+StaticOutcome StaticDownload::send(const std::optional<StaticDots>& prepared)
 {
-    const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
-    // A picture or text too large for the devices is refused before the please-wait window shows,
-    // and so is a port that will not open: its message never sits under that window.
-    if (!checkSizeLimits(m_prompter, use, m_canvas.size()) || !m_link.OpenPort())
+    // A port that will not open is told before the please-wait window shows: its message never
+    // sits under that window.
+    if (!prepared || !m_link.OpenPort())
         return StaticOutcome::NotSent;
     m_progress.show();
-    const std::optional<DotMatrix> dots =
-        prepareDots(m_prompter, m_canvas, use, DotThreshold::adjusted(grayAdjustment));
-    if (!dots) {
-        m_link.ClosePort();
-        m_progress.hide();
-        return StaticOutcome::NotSent;
-    }
-    return SendStaticDots(m_link, m_prompter, m_progress, to, *dots, at);
+    return SendStaticDots(m_link, m_prompter, m_progress, prepared->to, prepared->dots, prepared->at);
 }

@@ -22,6 +22,7 @@ public:
 
 private:
     bool runLine(const QString& line, QString* error);
+    void settleLines();
     QWidget* find(const QString& name) const;
     void show(const QString& name, QWidget* widget);
 

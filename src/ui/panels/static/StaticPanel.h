@@ -2,6 +2,7 @@
 
 #include "content/DisplayAdjustment.h"
 #include "content/StaticDisplay.h"
+#include "content/StaticDownload.h"
 #include "ui/shell/WorkPanel.h"
 
 #include <QString>
@@ -44,6 +45,8 @@ public:
     void saveDisplayParams();
 
 private:
+    // Queues the prepared download, or tells the status line that nothing was sent.
+    void submitDownload(const QString& what, const std::optional<StaticDots>& prepared);
     void buildTextControls();
     void buildPlacementControls();
     void buildAdjustmentControls();
