@@ -54,10 +54,10 @@ void LineSession::setCount(qint64 done, qint64 total)
 
 void LineSession::followTransfer(std::function<QString(const TransferEstimate&)> format)
 {
+    // The first refresh comes with the write that follows, not with the one before it.
     m_following = true;
     m_format = std::move(format);
     m_lastPublishMs = -1;
-    checkpoint();
 }
 
 void LineSession::hideProgress()

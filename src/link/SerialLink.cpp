@@ -119,8 +119,12 @@ void SerialLink::ClosePort()
 {
     if (!m_port || !m_port->isOpen())
         return;
-    if (!m_failed && m_writeTotal > 0)
+    // Settling passes checkpoints, and whatever runs there may close the port itself.
+    if (!m_failed && m_writeTotal > 0 && !m_settling) {
+        m_settling = true;
         SettleOnLine();
+        m_settling = false;
+    }
     m_writeTotal = 0;
     if (m_port)
         m_port->close();

@@ -142,6 +142,7 @@ private:
     bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     bool m_failed = false;
     bool m_cancelled = false;
+    bool m_settling = false;
     int m_failureCode = 0;
     QString m_devicePath;
     qint64 m_bytesWritten = 0;

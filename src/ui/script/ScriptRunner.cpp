@@ -107,7 +107,15 @@ int ScriptRunner::run(const QStringList& lines)
             m_out.flush();
             return 2;
         }
-        settleLines();
+        // A held button keeps its command running until the line that lets it go.
+        if (line.startsWith(QLatin1String("press ")))
+            m_holding = true;
+        else if (line.startsWith(QLatin1String("release ")))
+            m_holding = false;
+        if (m_holding)
+            settle();
+        else
+            settleLines();
     }
     return 0;
 }

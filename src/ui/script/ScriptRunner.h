@@ -30,4 +30,5 @@ private:
     ScriptPrompter& m_prompter;
     QTextStream& m_out;
     bool m_closed = false;
+    bool m_holding = false; // a button is pressed and not yet released
 };

@@ -99,8 +99,9 @@ void Form1::wire()
                                    MsgIcon::Exclamation, QStringLiteral("保存失败"));
         emit saveFailed(failure.path, failure.reason);
     });
+    // The port list falls back to "关闭" when the port it shows has no device node.
     connect(&m_lines, &Lines::portMissing, this, [this](int port) {
-        if (port == m_line.portNumber())
+        if (port == m_topBar->portList()->currentIndex())
             Controls::choose(m_topBar->portList(), 0);
     });
     connect(&m_lines, &Lines::progressChanged, m_windows, &SecondaryWindow::showCommandProgress);

@@ -10,6 +10,8 @@
 #include "ManualClock.h"
 #include "RecordingPrompter.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <future>

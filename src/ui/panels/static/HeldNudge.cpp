@@ -80,10 +80,10 @@ void HeldNudge::press(const Nudge& nudge)
                 if (self)
                     emit self->moved(axis, position);
             });
-            if (!reply->checkOk) {
+            // A spoiled answer is told and its position shown; the repeat goes on, as the button is
+            // still held, but the command is not reported as confirmed.
+            if (!reply->checkOk)
                 outcome = Outcome::ReplyError;
-                break;
-            }
             if (released->load() || session.cancelled())
                 break;
             session.clock().pause(kRepeatGapMs);

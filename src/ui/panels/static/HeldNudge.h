@@ -14,7 +14,7 @@ class QAbstractButton;
 // The coarse nudge buttons: a press of any mouse button starts nudging and the nudges repeat until
 // the button is let go. The repeat is one command on the line: a nudge and its answer, the port
 // closed, 30 ms, the next nudge, until the release (which may come at any time) is seen between two
-// nudges. A nudge that gets no answer, or a wrong one, ends the repeat too. One held flag serves both
+// nudges. A nudge that gets no answer ends the repeat too. One held flag serves both
 // coarse rows: while one button repeats, the others wait.
 class HeldNudge : public QObject
 {
