@@ -151,9 +151,15 @@ void BM_CaptionReport65KB(benchmark::State& state)
     // A device behind the server: the report's header, then 65,535 text bytes and the status
     // record, paced as 115,200 baud carries them.
     std::thread device([&server] {
-        const int peer = ::accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC);
-        char request[5];
-        ::recv(peer, request, sizeof request, MSG_WAITALL);
+        // The window's look at the port when it is chosen connects and leaves without a word.
+        int peer = -1;
+        for (;;) {
+            peer = ::accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            char request[5];
+            if (::recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request)
+                break;
+            ::close(peer);
+        }
         QByteArray reply = QByteArray::fromHex("FFFF00") + QByteArray(65535, 'A') + QByteArray(39, '\0');
         for (qsizetype at = 0; at < reply.size(); at += 1152) {
             ::send(peer, reply.constData() + at, size_t(std::min<qsizetype>(1152, reply.size() - at)), MSG_NOSIGNAL);
