@@ -5,6 +5,7 @@
 #include "link/SerialLink.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QLocale>
 
 SecondaryWindow::SecondaryWindow(QWidget* owner) : QObject(owner), m_owner(owner)
@@ -64,6 +65,12 @@ void SecondaryWindow::setProgressDetail(const QString& detail)
         m_form->setProgressDetail(detail);
 }
 
+void SecondaryWindow::setProgressSubject(const QString& subject)
+{
+    if (m_form)
+        m_form->setProgressSubject(subject);
+}
+
 void SecondaryWindow::setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format)
 {
     m_detailFormat = std::move(format);
@@ -108,7 +115,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
     form.showNormal();
     QCoreApplication::processEvents();
     form.setTextRole(caption, text, textTwips, windowTwips);
-    form.show();
+    form.showCentred();
 }
 
 void SecondaryWindow::showAddressDialog()
@@ -116,5 +123,6 @@ void SecondaryWindow::showAddressDialog()
     unload();
     Form2& form = load();
     form.setAddressRole();
-    form.show();
+    form.showCentred();
+    form.addressField()->setFocus();
 }

@@ -35,6 +35,9 @@ public:
     void showProgress(const QString& text, const SerialLink* link = nullptr, bool cancellable = false);
     // A detail line of the caller's own ("第 3 块，共 51 块").
     void setProgressDetail(const QString& detail);
+    // A few lines at the foot of the window on what the transfer is about (the file it sends);
+    // cleared by showProgress.
+    void setProgressSubject(const QString& subject);
     // The caller's own words for the followed transfer, refreshed as the transfer text would be
     // (a transfer of many writes counts its blocks and the time left for all of them).
     void setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format);

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -50,6 +51,29 @@ private:
     int m_block = 0;
 };
 
+// What the download does, said in its window before the file is chosen.
+QString explanation(const SerialLink& link)
+{
+    const QLocale numbers(QLocale::English);
+    const qint64 ms = (link.msOnLine(5 + kFontBlockSize) + kFontBlockPauseMs) * kFontBlocks;
+    return QStringLiteral("把字库文件的前 %1 字节分 %2 块发给线路上的所有设备（广播），替换设备里的字库；"
+                          "每块都要设备确认。按当前 %3 波特约需 %4 秒。请选择字库文件（*.bin）。")
+        .arg(numbers.toString(kFontLibraryBytes))
+        .arg(kFontBlocks)
+        .arg(link.baud())
+        .arg((ms + 999) / 1000);
+}
+
+// The chosen file as the download's window names it.
+QString fileLine(const QString& path, qint64 size)
+{
+    const QLocale numbers(QLocale::English);
+    QString line = QStringLiteral("字库文件：%1，%2 字节").arg(QFileInfo(path).fileName(), numbers.toString(size));
+    if (size > kFontLibraryBytes)
+        line += QStringLiteral("，发送前 %1 字节").arg(numbers.toString(kFontLibraryBytes));
+    return line + QStringLiteral("，共 %1 块").arg(kFontBlocks);
+}
+
 } // namespace
 
 FontLibraryDownload::FontLibraryDownload(QWidget* form, PanelContext& context) : QObject(form), m_context(context)
@@ -64,18 +88,23 @@ void FontLibraryDownload::download()
     m_context.guard.run(QStringLiteral("下载字库"), [this](CommandGuard::Scope& scope) {
         scope.setTargetText(QStringLiteral("广播"));
         Prompter& prompter = m_context.prompter;
+        SecondaryWindow& windows = m_context.windows;
+        // The download's own window says what it does while the file is chosen, and then names the
+        // file; the send editor is no place for it (its text is a caption and is sent).
+        windows.showProgress(QStringLiteral("下载字库"));
+        windows.setProgressSubject(explanation(m_context.link));
         const QString path = prompter.openFile({QStringLiteral("All files (*.bin)"), m_context.dirs.programDir()});
-        if (path.isEmpty())
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            windows.hideProgress();
             return;
-        emit fileChosen(path);
-        if (!QFileInfo(path).isFile())
-            return;
+        }
 
         QFile file(path);
         qint64 fileSize = -1;
         const std::optional<QByteArray> library =
             file.open(QIODevice::ReadOnly) ? readFontLibrary(&file, &fileSize) : std::nullopt;
         if (!library) {
+            windows.hideProgress();
             const bool cutOff = fileSize >= 0 && fileSize < kFontLibraryBytes;
             prompter.critical(cutOff ? fontFileTooShortText(fileSize)
                                      : QStringLiteral("无法读取字库文件：") + QFileInfo(path).fileName(),
@@ -84,9 +113,9 @@ void FontLibraryDownload::download()
         }
         file.close();
 
-        SecondaryWindow& windows = m_context.windows;
         BlockPace pace(m_context.link, m_context.clock);
         windows.showProgress(QStringLiteral("正在下载字库，请稍候……"), &m_context.link, true);
+        windows.setProgressSubject(fileLine(path, fileSize));
         windows.setProgressDetailFormat([&pace](const TransferEstimate&) { return pace.detail(); });
         FontLibraryDownloader downloader(m_context.link, m_context.clock);
         downloader.setBeforeBlock([&](int block) {
