@@ -6,6 +6,7 @@
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/widgets/Shapes.h"
+#include "ui/widgets/Twips.h"
 #include "ui/windows/Form2.h"
 
 #include "FakePort.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-// What the desktop adds around a window at most: a title bar and borders.
+// What a desktop adds around a window: a title bar and borders (the offscreen platform adds less).
 QMargins frameAllowance()
 {
     return QMargins(Twips::toPx(90), Twips::toPx(450), Twips::toPx(90), Twips::toPx(90));
@@ -48,7 +49,7 @@ protected:
     // The window with its frame lies on the screen.
     std::string windowFaults() const
     {
-        const QRect outer = form->geometry().marginsAdded(frameAllowance());
+        const QRect outer = form->frameGeometry();
         if (screenArea().contains(outer))
             return "";
         return QStringLiteral("the window %1,%2 %3x%4 with its frame leaves the screen %5x%6")
@@ -72,7 +73,7 @@ protected:
             // The shipped layout keeps some controls beyond the window's edges on purpose.
             if (onThePageOnly && !form->page()->rect().contains(QRect(w->mapTo(form->page(), QPoint(0, 0)), w->size())))
                 continue;
-            scroll->ensureWidgetVisible(w, 0, 0);
+            form->reveal(w); // as the operator scrolls to it
             const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
             if (!view.contains(at) || !screenArea().contains(at))
                 out << QStringLiteral("%1 at %2,%3").arg(w->objectName()).arg(at.x()).arg(at.y());
@@ -80,6 +81,21 @@ protected:
         return out;
     }
 };
+
+// The registration names the screen the test runs on: its size in the window's pixels and density.
+TEST_F(Fit, RunsOnTheScreenItIsMeantFor)
+{
+    const QByteArray wanted = qgetenv("EXPECTED_SCREEN");
+    if (wanted.isEmpty())
+        GTEST_SKIP() << "no screen named";
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(QStringLiteral("%1x%2@%3")
+                  .arg(screen->geometry().width())
+                  .arg(screen->geometry().height())
+                  .arg(screen->logicalDotsPerInchX())
+                  .toStdString(),
+              wanted.toStdString());
+}
 
 TEST_F(Fit, EveryControlIsReachableWithEitherDrawerOpen)
 {
@@ -110,13 +126,13 @@ TEST_F(Fit, EveryControlIsReachableWithEitherDrawerOpen)
     find<ClickLabel>("Label8")->clicked();
     for (const char* name : {"Label2(4)", "Label2(9)", "Label2(19)"}) {
         QWidget* w = find<QWidget>(name);
-        form->scrollArea()->ensureWidgetVisible(w, 0, 0);
+        form->reveal(w);
         EXPECT_TRUE(screenArea().contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) << name;
     }
     find<QPushButton>("AddressBookButton")->click();
     for (const char* name : {"Command19", "Command22", "Command28"}) {
         QWidget* w = find<QWidget>(name);
-        form->scrollArea()->ensureWidgetVisible(w, 0, 0);
+        form->reveal(w);
         EXPECT_TRUE(screenArea().contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) << name;
     }
 }
@@ -136,16 +152,18 @@ TEST_F(Fit, HelpAndMonitorFitBesideOrOverTheWindow)
     Form2* help = form->form2();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isVisible());
-    EXPECT_TRUE(screenArea().contains(help->geometry().marginsAdded(frameAllowance())))
-        << help->width() << "x" << help->height();
+    EXPECT_TRUE(screenArea().contains(help->frameGeometry())) << help->width() << "x" << help->height();
+    // A desktop's title bar and borders would fit as well.
+    EXPECT_LE(help->height() + frameAllowance().top() + frameAllowance().bottom(), screenArea().height());
     // Centred over the main window, as far as the screen allows.
     EXPECT_LE(std::abs(help->geometry().center().x() - form->geometry().center().x()), 2);
 
     sim::MonitorWindow monitor([] { return std::optional<sim::DeviceState>(); }, [] { return qint64(0); });
     monitor.showBeside(form.get());
-    const QRect outer = monitor.geometry().marginsAdded(frameAllowance());
-    EXPECT_TRUE(screenArea().contains(outer)) << outer.width() << "x" << outer.height();
-    EXPECT_FALSE(outer.intersects(form->geometry())) << "the monitor covers the window";
+    const QRect outer = monitor.frameGeometry();
+    EXPECT_TRUE(screenArea().contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                              << outer.height();
+    EXPECT_FALSE(outer.intersects(form->frameGeometry())) << "the monitor covers the window";
     EXPECT_GE(monitor.width(), sim::MonitorWindow::kMinimumPictureWidth);
 }
 

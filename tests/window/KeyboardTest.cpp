@@ -60,82 +60,90 @@ TEST_F(Keyboard, KeysDoWhatTheyNameAndCaptionsStay)
     const struct
     {
         const char* what;
-        std::function<QWidget*(Keyboard&)> arrange; // returns the control that takes the key
+        std::function<QWidget*()> arrange; // returns the control that takes the key
         int key;
         Qt::KeyboardModifiers modifiers;
-        std::function<bool(Keyboard&)> done;
+        std::function<bool()> done;
     } cases[] = {
-        {"Ctrl+Shift+L: the shipped layout", [](Keyboard& t) { return t.find<QWidget>("Command4"); }, Qt::Key_L,
+        {"Ctrl+Shift+L: the shipped layout", [this] { return find<QWidget>("Command4"); }, Qt::Key_L,
          Qt::ControlModifier | Qt::ShiftModifier,
-         [](Keyboard& t) { return t.form->windowLayout() == WindowLayout::Shipped; }},
-        {"Ctrl+Shift+L again: the full layout", [](Keyboard& t) { return t.find<QWidget>("Command4"); }, Qt::Key_L,
+         [this] { return form->windowLayout() == WindowLayout::Shipped; }},
+        {"Ctrl+Shift+L again: the full layout", [this] { return find<QWidget>("Command4"); }, Qt::Key_L,
          Qt::ControlModifier | Qt::ShiftModifier,
-         [](Keyboard& t) { return t.form->windowLayout() == WindowLayout::Full; }},
+         [this] { return form->windowLayout() == WindowLayout::Full; }},
         {"F1 on the static panel",
-         [](Keyboard& t) { return t.find<QWidget>("RichTextBox4"); }, Qt::Key_F1, Qt::NoModifier,
-         [](Keyboard& t) { return t.viewerShown(QStringLiteral("使用帮助---编辑静止图文及台标")); }},
+         [this] { return find<QWidget>("RichTextBox4"); }, Qt::Key_F1, Qt::NoModifier,
+         [this] { return viewerShown(QStringLiteral("使用帮助---编辑静止图文及台标")); }},
         {"Esc closes the help",
-         [](Keyboard& t) -> QWidget* { return t.form->form2()->textArea(); }, Qt::Key_Escape, Qt::NoModifier,
-         [](Keyboard& t) { return t.secondaryClosed(); }},
+         [this]() -> QWidget* { return form->form2()->textArea(); }, Qt::Key_Escape, Qt::NoModifier,
+         [this] { return secondaryClosed(); }},
         {"F1 on the send panel names its send mode",
-         [](Keyboard& t) {
-             t.find<QPushButton>("Command32")->click();
-             return t.find<QWidget>("RichTextBox1(0)");
+         [this] {
+             find<QPushButton>("Command32")->click();
+             return find<QWidget>("RichTextBox1(0)");
          },
          Qt::Key_F1, Qt::NoModifier,
-         [](Keyboard& t) { return t.viewerShown(QStringLiteral("使用帮助---滚动—内置大号字库")); }},
+         [this] { return viewerShown(QStringLiteral("使用帮助---滚动—内置大号字库")); }},
         {"Esc closes it from the main window's side too",
-         [](Keyboard& t) -> QWidget* { return t.form->form2(); }, Qt::Key_Escape, Qt::NoModifier,
-         [](Keyboard& t) { return t.secondaryClosed(); }},
+         [this]() -> QWidget* { return form->form2(); }, Qt::Key_Escape, Qt::NoModifier,
+         [this] { return secondaryClosed(); }},
         {"Esc closes the report",
-         [](Keyboard& t) -> QWidget* {
-             Controls::choose(t.find<QComboBox>("Combo1"), 1);
-             t.find<ClickLabel>("Label2(8)")->clicked();
-             return t.viewerShown(QStringLiteral("字幕信息")) ? t.form->form2()->textArea() : nullptr;
+         [this]() -> QWidget* {
+             Controls::choose(find<QComboBox>("Combo1"), 1);
+             find<ClickLabel>("Label2(8)")->clicked();
+             return viewerShown(QStringLiteral("字幕信息")) ? form->form2()->textArea() : nullptr;
          },
-         Qt::Key_Escape, Qt::NoModifier, [](Keyboard& t) { return t.secondaryClosed(); }},
+         Qt::Key_Escape, Qt::NoModifier, [this] { return secondaryClosed(); }},
         {"Esc closes the address dialog",
-         [](Keyboard& t) -> QWidget* {
-             t.find<ClickLabel>("Label2(10)")->clicked();
-             return t.form->form2() ? t.form->form2()->addressField() : nullptr;
+         [this]() -> QWidget* {
+             find<ClickLabel>("Label2(10)")->clicked();
+             return form->form2() ? form->form2()->addressField() : nullptr;
          },
          Qt::Key_Escape, Qt::NoModifier,
-         [](Keyboard& t) { return t.secondaryClosed() && t.prompter.messages.isEmpty(); }},
+         [this] { return secondaryClosed() && prompter.messages.isEmpty(); }},
         {"Enter in the address dialog writes the address",
-         [](Keyboard& t) -> QWidget* {
-             t.prompter.messages.clear();
-             t.prompter.answers = {MsgAnswer::No}; // "only one device connected?" - no: nothing is sent
-             t.find<ClickLabel>("Label2(10)")->clicked();
-             if (!t.form->form2())
+         [this]() -> QWidget* {
+             prompter.messages.clear();
+             prompter.answers = {MsgAnswer::No}; // "only one device connected?" - no: nothing is sent
+             find<ClickLabel>("Label2(10)")->clicked();
+             if (!form->form2())
                  return nullptr;
-             t.form->form2()->addressField()->setText(QStringLiteral("7"));
-             return t.form->form2()->addressField();
+             form->form2()->addressField()->setText(QStringLiteral("7"));
+             return form->form2()->addressField();
          },
          Qt::Key_Return, Qt::NoModifier,
-         [](Keyboard& t) {
-             return t.prompter.messages.size() == 1 &&
-                    t.prompter.messages[0].title == QStringLiteral("向设备写入地址码") && t.secondaryClosed();
+         [this] {
+             return prompter.messages.size() == 1 &&
+                    prompter.messages[0].title == QStringLiteral("向设备写入地址码") && secondaryClosed();
          }},
+        // The option buttons of a group are one stop (the chosen one); the arrow keys choose among them.
         {"Tab in a single-line field moves on",
-         [](Keyboard& t) { return t.find<QWidget>("Text1"); }, Qt::Key_Tab, Qt::NoModifier,
-         [](Keyboard& t) { return t.focused() == QStringLiteral("Option2(2)") && t.find<QLineEdit>("Text1")->text() == "0"; }},
+         [this] { return find<QWidget>("Text1"); }, Qt::Key_Tab, Qt::NoModifier,
+         [this] { return focused() == QStringLiteral("AddressBookButton") && find<QLineEdit>("Text1")->text() == "0"; }},
+        {"Tab in an editor moves on too",
+         [this] { return find<QWidget>("RichTextBox4"); }, Qt::Key_Tab, Qt::NoModifier,
+         [this] { return focused() != QStringLiteral("RichTextBox4") && editorText("RichTextBox4").isEmpty(); }},
         {"Shift+Tab moves back",
-         [](Keyboard& t) { return t.find<QWidget>("Text22"); }, Qt::Key_Backtab, Qt::ShiftModifier,
-         [](Keyboard& t) { return t.focused() == QStringLiteral("Combo27"); }},
-        {"Space on a menu item clicks it",
-         [](Keyboard& t) {
-             t.find<ClickLabel>("Label8")->clicked();
-             return t.find<QWidget>("Label2(6)"); // ⒊ 串口选择: the port list pops up beside it
+         [this] {
+             find<QPushButton>("Command26")->click();
+             return find<QWidget>("Text22");
          },
-         Qt::Key_Space, Qt::NoModifier, [](Keyboard& t) { return !t.find<QWidget>("Combo1")->isHidden(); }},
+         Qt::Key_Backtab, Qt::ShiftModifier,
+         [this] { return focused() == QStringLiteral("Combo27"); }},
+        {"Space on a menu item clicks it",
+         [this] {
+             find<ClickLabel>("Label8")->clicked();
+             return find<QWidget>("Label2(6)"); // ⒊ 串口选择: the port list pops up beside it
+         },
+         Qt::Key_Space, Qt::NoModifier, [this] { return !find<QWidget>("Combo1")->isHidden(); }},
     };
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget* target = c.arrange(*this);
+        QWidget* target = c.arrange();
         ASSERT_NE(target, nullptr);
         press(target, c.key, c.modifiers);
-        EXPECT_TRUE(c.done(*this)) << "focus on " << focused().toStdString();
+        EXPECT_TRUE(c.done()) << "focus on " << focused().toStdString();
     }
 
     // No key is written into a caption ("&帮助" would show as "帮助" with a line under a letter).

@@ -146,6 +146,9 @@ QLineEdit* field(QWidget* parent, const QString& name, const QString& text, int 
 QPlainTextEdit* editor(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
     auto* e = named(new QPlainTextEdit(parent), name);
+    // As in the devices' old tool, whose text boxes let Tab move on: no caption or picture text
+    // needs a tab character, and an editor that keeps Tab is a trap for the keyboard.
+    e->setTabChangesFocus(true);
     place(e, left, top, width, height);
     return e;
 }
@@ -154,6 +157,7 @@ QPlainTextEdit* cappedEditor(QWidget* parent, const QString& name, int maxLength
                              int height)
 {
     auto* e = named(new CappedEditor(maxLength, parent), name);
+    e->setTabChangesFocus(true);
     place(e, left, top, width, height);
     return e;
 }
