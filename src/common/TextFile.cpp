@@ -204,17 +204,14 @@ std::optional<QString> readText(const QString& path, qint64 maxBytes)
 
 std::optional<QStringList> readLines(const QString& path, qint64 maxBytes)
 {
-    std::optional<QString> text = readText(path, maxBytes);
-    if (!text)
+    const std::optional<QList<QByteArray>> bytes = readByteLines(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
-    QString normalised = *text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (normalised.isEmpty())
-        return QStringList();
-    if (normalised.endsWith(QLatin1Char('\n')))
-        normalised.chop(1);
-    return normalised.split(QLatin1Char('\n'));
+    QStringList lines;
+    lines.reserve(bytes->size());
+    for (const QByteArray& line : *bytes)
+        lines.append(decode(line));
+    return lines;
 }
 
 std::optional<QList<QByteArray>> readByteLines(const QString& path, qint64 maxBytes)
@@ -243,7 +240,11 @@ std::optional<QList<QByteArray>> readByteLines(const QString& path, qint64 maxBy
 
 QString decode(const QByteArray& bytes)
 {
-    return fromBytes(bytes);
+    // A line as it stands in its file, before its line end: a first byte of a character cut off by
+    // the line's end reads as U+FFFD, as a whole file reads it, and is not dropped.
+    QString text = fromBytes(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray encode(const QString& text)
@@ -254,7 +255,7 @@ QByteArray encode(const QString& text)
 
 QByteArray keepBytes(const QString& text, const QByteArray& asRead)
 {
-    return fromBytes(asRead) == text ? asRead : encode(text);
+    return decode(asRead) == text ? asRead : encode(text);
 }
 
 std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes)
