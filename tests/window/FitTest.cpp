@@ -198,6 +198,9 @@ TEST_F(Fit, StatusLineShowsTheEndAndKeepsTheWholeText)
     EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
     EXPECT_TRUE(shown.startsWith(QStringLiteral("刷新发送（滚动—内置大号字库）"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("设备对此命令不回复确认"))) << shown.toStdString();
+    // A queue cut short still says how many it holds.
+    EXPECT_TRUE(shown.contains(QStringLiteral("（共 60 个）")) || shown.contains(QStringLiteral("60 个地址")))
+        << shown.toStdString();
     EXPECT_TRUE(label->toolTip().contains(whole));
 
     find<ClickLabel>("StatusLine")->clicked();

@@ -91,6 +91,8 @@ TEST_F(FontLibraryCancel, FileIsNamedInTheDownloadsWindowAndTheEditorKeepsItsCap
         sim.setLogSink({});
 
         EXPECT_TRUE(toldBeforeTheDialog.contains(QStringLiteral("208,896 字节分 51 块"))) << toldBeforeTheDialog.toStdString();
+        // The dialog that covers the window says it in its title.
+        EXPECT_TRUE(prompter.dialogs.last().caption.contains(QStringLiteral("分 51 块发给线路上的所有设备")));
         EXPECT_EQ(fileLine, QStringLiteral("字库文件：font.bin，209,896 字节，发送前 208,896 字节，共 51 块"));
         EXPECT_EQ(editorText("RichTextBox1(0)"), editorBefore);
         EXPECT_FALSE(editorText("RichTextBox1(0)").contains(QStringLiteral("font.bin")));

@@ -90,10 +90,10 @@ QString StatusLine::shownText() const
 
 QString StatusLine::describe(const CommandReport& r)
 {
-    return describe(r, -1);
+    return describe(r, -1, true);
 }
 
-QString StatusLine::describe(const CommandReport& r, int addresses)
+QString StatusLine::describe(const CommandReport& r, int addresses, bool withPort)
 {
     QStringList parts;
     QString head = r.what;
@@ -102,9 +102,11 @@ QString StatusLine::describe(const CommandReport& r, int addresses)
         const QStringList queue = target.startsWith(kQueuePrefix)
                                       ? target.mid(kQueuePrefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts)
                                       : QStringList();
-        if (addresses >= 0 && queue.size() > addresses)
+        if (addresses == 0 && !queue.isEmpty())
+            target = kQueuePrefix + QStringLiteral("%1 个地址").arg(queue.size());
+        else if (addresses > 0 && queue.size() > addresses)
             target = kQueuePrefix + queue.mid(0, addresses).join(QLatin1Char(' ')) +
-                     QStringLiteral(" …（共 %1 个地址）").arg(queue.size());
+                     QStringLiteral(" …（共 %1 个）").arg(queue.size());
         head += QStringLiteral(" → ") + target;
     }
     parts << head;
@@ -112,7 +114,8 @@ QString StatusLine::describe(const CommandReport& r, int addresses)
         parts << QStringLiteral("未发送");
         return parts.join(QStringLiteral("，"));
     }
-    parts << QStringLiteral("%1，%2 波特").arg(r.port).arg(r.baud);
+    if (withPort)
+        parts << QStringLiteral("%1，%2 波特").arg(r.port).arg(r.baud);
     parts << QStringLiteral("已写入 %1 字节").arg(QLocale(QLocale::English).toString(r.bytesWritten));
     if (r.failed)
         parts << QStringLiteral("写入失败，命令已中止");
@@ -127,7 +130,8 @@ QString StatusLine::describe(const CommandReport& r, int addresses)
 
 void StatusLine::showReport(const CommandReport& report)
 {
-    // A queue gives way first: its first addresses and their count, fewer and fewer.
+    // A queue gives way first (its first addresses and their count, fewer and fewer), then the
+    // port and its rate, which the top bar shows as well.
     QString tail;
     if (!m_refusalNote.isEmpty() && report.bytesWritten == 0 && !report.failed)
         tail += QStringLiteral("：") + m_refusalNote;
@@ -136,8 +140,13 @@ void StatusLine::showReport(const CommandReport& report)
     m_refusalNote.clear();
     m_saveNote.clear();
     QStringList shorter;
-    for (int addresses : {8, 4, 2, 1, 0})
-        shorter << describe(report, addresses) + tail;
+    for (bool withPort : {true, false}) {
+        for (int addresses : {-1, 8, 4, 2, 1, 0}) {
+            const QString form = describe(report, addresses, withPort) + tail;
+            if (!shorter.contains(form))
+                shorter << form;
+        }
+    }
     setLine(describe(report) + tail, shorter);
 }
 

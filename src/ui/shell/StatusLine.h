@@ -36,8 +36,9 @@ public:
 
     // The words for a report, as the line shows them.
     static QString describe(const CommandReport& report);
-    // The same with a queue cut to its first `addresses` addresses and their count.
-    static QString describe(const CommandReport& report, int addresses);
+    // The same with a queue cut to its first `addresses` addresses and their count (-1: all of
+    // them, 0: the count alone), with or without the port and its rate.
+    static QString describe(const CommandReport& report, int addresses, bool withPort);
 
 signals:
     // The operator clicked the line: the run's lines, for a viewer.

@@ -76,5 +76,5 @@ QString DialogPrompter::openFile(const FileRequest& request)
     // Qt's dialogs separate the patterns of a filter by blanks, the devices' tools by semicolons.
     QString filter = request.filter;
     filter.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return QFileDialog::getOpenFileName(owner(), QString(), request.startDir, filter);
+    return QFileDialog::getOpenFileName(owner(), request.caption, request.startDir, filter);
 }

@@ -93,7 +93,12 @@ void FontLibraryDownload::download()
         // file; the send editor is no place for it (its text is a caption and is sent).
         windows.showProgress(QStringLiteral("下载字库"));
         windows.setProgressSubject(explanation(m_context.link));
-        const QString path = prompter.openFile({QStringLiteral("All files (*.bin)"), m_context.dirs.programDir()});
+        // The dialog covers the window; its title says it again, in short.
+        const QString path = prompter.openFile(
+            {QStringLiteral("All files (*.bin)"), m_context.dirs.programDir(),
+             QStringLiteral("下载字库：所选文件的前 %1 字节将分 %2 块发给线路上的所有设备")
+                 .arg(QLocale(QLocale::English).toString(kFontLibraryBytes))
+                 .arg(kFontBlocks)});
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             windows.hideProgress();
             return;
