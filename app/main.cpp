@@ -54,16 +54,78 @@ std::optional<QStringList> readScript(const QString& path)
     return lines;
 }
 
+// The program's options, in the operator's language.
+struct CommandLine
+{
+    QCommandLineParser parser;
+    const QCommandLineOption simulate{QStringLiteral("simulate"), QStringLiteral("启动一台模拟设备，接在 COM1 上。")};
+    const QCommandLineOption script{QStringLiteral("script"),
+                                    QStringLiteral("按 FILE 中的动作逐行操作窗口（- 表示标准输入），并输出记录。"),
+                                    QStringLiteral("FILE")};
+    const QCommandLineOption port{QStringLiteral("port"),
+                                  QStringLiteral("把串口列表中的 COMn 对应到设备 DEVICE（可重复）。"),
+                                  QStringLiteral("COMn=DEVICE")};
+    const QCommandLineOption home{QStringLiteral("home"), QStringLiteral("把设置和记录文件保存在 DIR 中。"),
+                                  QStringLiteral("DIR")};
+    const QCommandLineOption layout{QStringLiteral("layout"),
+                                    QStringLiteral("本次运行的窗口布局：full（完整布局，显示全部功能）或 shipped（原始布局）。"),
+                                    QStringLiteral("full|shipped")};
+    const QCommandLineOption monitor{QStringLiteral("monitor"),
+                                     QStringLiteral("与 --simulate 一起使用：显示模拟设备送到视频上的画面（虚拟监视器）。")};
+    const QCommandLineOption snapshotDir{
+        QStringLiteral("snapshot-dir"),
+        QStringLiteral("与 --simulate 一起使用：把模拟设备的画面写入 DIR，每次变化一个 PNG 文件。"),
+        QStringLiteral("DIR")};
+
+    // Qt's own help and version options describe themselves in English.
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这些选项的说明。")};
+    const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("显示程序的版本。")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("把字幕发布到串口线路上的视频字幕叠加设备。"));
+        parser.addOptions({help, version, simulate, script, port, home, layout, monitor, snapshotDir});
+    }
+};
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("captiondesk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CAPTIONDESK_VERSION));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CommandLine options;
+    QCommandLineParser& parser = options.parser;
+    // What only prints (help, version, a mistyped option) needs no window system: answered by a
+    // core application, so it works on a console, over ssh, in a package's build.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        const bool parsed = parser.parse(arguments);
+        if (!parsed || parser.isSet(options.help) || parser.isSet(options.version)) {
+            QCoreApplication core(argc, argv);
+            setIdentity();
+            QtChinese::install(core);
+            if (!parsed)
+                parser.process(core); // says what is wrong and exits with 1
+            if (parser.isSet(options.help))
+                parser.showHelp(0);
+            parser.showVersion();
+        }
+    }
+
     // A script drives the window without a screen unless one is asked for.
     if (wantsScript(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("captiondesk"));
+    setIdentity();
     QtChinese::install(app);
     // Every window, the secondary window included, carries it; the desktop finds it by this name.
     QIcon icon;
@@ -72,29 +134,16 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("captiondesk"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Publishes captions to serial-line caption overlay devices."));
-    parser.addHelpOption();
-    const QCommandLineOption simulate(QStringLiteral("simulate"), QStringLiteral("Start a simulated device on COM1."));
-    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Run the actions of FILE (- = stdin)."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Map a port-list entry to a device path."),
-                                  QStringLiteral("COMn=DEVICE"));
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Keep settings and records in DIR."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption layout(QStringLiteral("layout"),
-                                    QStringLiteral("Arrange the window for this run: full (every function) or shipped."),
-                                    QStringLiteral("full|shipped"));
-    const QCommandLineOption monitor(QStringLiteral("monitor"),
-                                     QStringLiteral("With --simulate: show what the simulated device puts on the video."));
-    const QCommandLineOption snapshotDir(
-        QStringLiteral("snapshot-dir"),
-        QStringLiteral("With --simulate: write the simulated device's picture to DIR, one PNG per change."),
-        QStringLiteral("DIR"));
-    parser.addOptions({simulate, script, port, home, layout, monitor, snapshotDir});
     parser.process(app);
+    const QCommandLineOption& simulate = options.simulate;
+    const QCommandLineOption& script = options.script;
+    const QCommandLineOption& port = options.port;
+    const QCommandLineOption& home = options.home;
+    const QCommandLineOption& layout = options.layout;
+    const QCommandLineOption& monitor = options.monitor;
+    const QCommandLineOption& snapshotDir = options.snapshotDir;
     if ((parser.isSet(monitor) || parser.isSet(snapshotDir)) && !parser.isSet(simulate)) {
-        std::fprintf(stderr, "captiondesk: --monitor and --snapshot-dir show the simulated device; add --simulate\n");
+        std::fprintf(stderr, "captiondesk：--monitor 和 --snapshot-dir 显示的是模拟设备的画面，请同时加上 --simulate\n");
         return 2;
     }
 
@@ -115,7 +164,7 @@ int main(int argc, char** argv)
             snapshots = std::make_unique<sim::SnapshotWriter>(parser.value(snapshotDir));
             QString error;
             if (!snapshots->start(&error)) {
-                std::fprintf(stderr, "captiondesk: %s\n", qPrintable(error));
+                std::fprintf(stderr, "captiondesk：%s\n", qPrintable(error));
                 return 1;
             }
         }
@@ -128,7 +177,7 @@ int main(int argc, char** argv)
         }
         QString error;
         if (!simulator->start(&error)) {
-            std::fprintf(stderr, "captiondesk: cannot start the simulated device: %s\n", qPrintable(error));
+            std::fprintf(stderr, "captiondesk：无法启动模拟设备：%s\n", qPrintable(error));
             return 1;
         }
         simulator->setLogSink([device = simulator.get(), w = monitorWindow.get(), s = snapshots.get()](const QString& line) {
@@ -152,7 +201,7 @@ int main(int argc, char** argv)
         int com = 0;
         QString device;
         if (!PortMap::parseEntry(entry, &com, &device)) {
-            std::fprintf(stderr, "captiondesk: --port takes COMn=DEVICE with n from 1 to 12, not '%s'\n",
+            std::fprintf(stderr, "captiondesk：--port 的写法是 COMn=设备，n 为 1 到 12，而不是“%s”\n",
                          qPrintable(entry));
             return 2;
         }
@@ -163,7 +212,7 @@ int main(int argc, char** argv)
     if (parser.isSet(layout)) {
         windowLayout = parseLayoutName(parser.value(layout).toLocal8Bit().constData());
         if (!windowLayout) {
-            std::fprintf(stderr, "captiondesk: --layout takes full or shipped\n");
+            std::fprintf(stderr, "captiondesk：--layout 只能是 full 或 shipped\n");
             return 2;
         }
     }
@@ -175,7 +224,7 @@ int main(int argc, char** argv)
     if (parser.isSet(script)) {
         const std::optional<QStringList> lines = readScript(parser.value(script));
         if (!lines) {
-            std::fprintf(stderr, "captiondesk: cannot read the script %s\n", qPrintable(parser.value(script)));
+            std::fprintf(stderr, "captiondesk：无法读取脚本 %s\n", qPrintable(parser.value(script)));
             return 2;
         }
         ScriptPrompter prompter(out);
@@ -189,12 +238,16 @@ int main(int argc, char** argv)
 
     DialogPrompter prompter;
     std::function<void()> showMonitor;
+    QWidget* mainWindow = nullptr;
+    // Beside the main window, at a size its screen has room for.
     if (monitorWindow)
-        showMonitor = [w = monitorWindow.get()] { w->showAndRaise(); };
+        showMonitor = [w = monitorWindow.get(), &mainWindow] { w->showBeside(mainWindow); };
     Form1 form({prompter, clock, ports, dirs, windowLayout, showMonitor});
+    mainWindow = &form;
+    prompter.setMainWindow(&form);
     form.load();
     if (monitorWindow && parser.isSet(monitor))
-        monitorWindow->showAndRaise();
+        monitorWindow->showBeside(&form);
     const int status = app.exec();
     finishSnapshots();
     return status;

@@ -10,6 +10,8 @@ packages=(
   qt6-translations-l10n   # Qt's own buttons and dialogs in Chinese
   ser2net                 # a real network serial server for the RFC 2217 tests
   desktop-file-utils      # checks the installed desktop entry
+  dpkg-dev file           # the Debian package: its dependencies from the libraries it links
+  appstream               # checks the package's metainfo
 )
 missing=()
 for p in "${packages[@]}"; do

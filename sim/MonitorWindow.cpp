@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +63,63 @@ void MonitorWindow::showAndRaise()
     show();
     raise();
     activateWindow();
+}
+
+QRect MonitorWindow::placeBeside(const QRect& free, const QRect& occupied, QSize natural, QSize chrome,
+                                 const QMargins& frame)
+{
+    const int rightRoom = free.right() - occupied.right();
+    const int leftRoom = occupied.left() - free.left();
+    const bool right = rightRoom >= leftRoom;
+    const int room = std::max(rightRoom, leftRoom);
+    // Beside the window when a picture worth the name fits there; else over the screen's right part.
+    const int outerWidth = room - frame.left() - frame.right() >= kMinimumPictureWidth + chrome.width()
+                               ? room
+                               : std::min(free.width(), kMinimumPictureWidth + chrome.width() + frame.left() +
+                                                            frame.right());
+    const QSize picture = natural - chrome;
+    const QSize roomForPicture(outerWidth - frame.left() - frame.right() - chrome.width(),
+                               free.height() - frame.top() - frame.bottom() - chrome.height());
+    const QSize shown = picture.width() <= roomForPicture.width() && picture.height() <= roomForPicture.height()
+                            ? picture
+                            : picture.scaled(roomForPicture.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+    const QSize outer = shown + chrome + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    int left = right ? occupied.right() + 1 : occupied.left() - outer.width();
+    left = std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - outer.width()));
+    const int top = std::clamp(occupied.top(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()));
+    return QRect(QPoint(left, top), outer);
+}
+
+void MonitorWindow::showBeside(QWidget* window)
+{
+    if (m_placed || !window || !window->screen()) {
+        showAndRaise();
+        return;
+    }
+    m_placed = true;
+    const QRect free = window->screen()->availableGeometry();
+    // The desktop's frame is known once a window has one; until then a title bar and thin borders.
+    QMargins frame(4, 30 * logicalDpiY() / 96, 4, 4);
+    if (const QRect outer = window->frameGeometry(), inner = window->geometry(); outer != inner)
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QSize natural = size();
+    const QSize chrome(2 * kMargin, natural.height() - 625);
+    // The window may grow by a scroll bar when its page outgrows the screen.
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    QRect occupied = window->frameGeometry().adjusted(0, 0, bar, 0);
+    const int rightRoom = free.right() - occupied.right(), leftRoom = occupied.left() - free.left();
+    const int needed = kMinimumPictureWidth + chrome.width() + frame.left() + frame.right();
+    if (std::max(rightRoom, leftRoom) < needed && rightRoom + leftRoom >= needed) {
+        // Room enough on the screen, split on both sides: the window goes to the edge it is nearer.
+        const int x = leftRoom <= rightRoom ? free.left() : free.right() + 1 - occupied.width();
+        window->move(x, window->pos().y());
+        occupied.moveLeft(x);
+    }
+    const QRect place = placeBeside(free, occupied, natural, chrome, frame);
+    resize(place.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    move(place.topLeft());
+    showAndRaise();
 }
 
 void MonitorWindow::setStandard(VideoStandard standard)

@@ -36,6 +36,18 @@ public:
     void notifyChanged();
     // Shows the window, or brings it to the front when it is already shown.
     void showAndRaise();
+    // The same, the first time beside `window` on that window's screen, as large as the room
+    // beside it allows (the picture keeps its proportions). Where neither side has room, `window`
+    // moves to the screen's far edge when that makes the room.
+    void showBeside(QWidget* window);
+
+    // Where the monitor goes beside `occupied` (a window's outer frame) inside `free` (a screen's
+    // free area): its outer frame, with `frame` the desktop's border around it. `natural` is the
+    // window at one dot a pixel; `chrome` the part of it that is no picture (margins, top row).
+    static QRect placeBeside(const QRect& free, const QRect& occupied, QSize natural, QSize chrome,
+                             const QMargins& frame);
+    // The narrowest picture worth showing.
+    static constexpr int kMinimumPictureWidth = 240;
     void setStandard(VideoStandard standard);
 
     // Frames drawn so far, and when the next redraw is due (nothing while the window idles).
@@ -62,6 +74,7 @@ private:
     QImage m_frame;
     std::atomic<bool> m_refreshQueued{false};
     int m_framesDrawn = 0;
+    bool m_placed = false; // the operator's place is kept once the window has one
 };
 
 } // namespace sim

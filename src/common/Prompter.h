@@ -22,6 +22,7 @@ struct FileRequest
 {
     QString filter;   // one filter entry, e.g. "Pictures (*.bmp;*.jpg)"
     QString startDir;
+    QString caption = {}; // the dialog's title on screen: what the chosen file is for
 };
 
 class Prompter

@@ -60,7 +60,18 @@ QString reasonFor(int err, const QString& folder)
     case EISDIR: return QStringLiteral("同名的文件夹占据了这个文件的位置");
     case ENOENT: return QStringLiteral("文件夹 %1 不存在").arg(folder);
     case ENOTDIR: return QStringLiteral("路径 %1 中有同名的文件占据了文件夹的位置").arg(folder);
-    default: return qt_error_string(err);
+    case EIO: return QStringLiteral("磁盘读写出错");
+    case EFBIG: return QStringLiteral("文件超过了磁盘允许的大小");
+    case ENAMETOOLONG: return QStringLiteral("文件路径太长");
+    case ELOOP: return QStringLiteral("路径中的链接层数太多（链接可能指向自己）");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("同时打开的文件太多");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("文件正被系统占用");
+    case EXDEV: return QStringLiteral("临时文件和目标文件不在同一个磁盘上");
+    case ENOMEM: return QStringLiteral("内存不足");
+    // The system's own words would be English on most desktops: the number lets a helper look it up.
+    default: return QStringLiteral("系统错误（错误号 %1）").arg(err);
     }
 }
 
@@ -109,12 +120,16 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, QString* reason)
     }
     const QString folder = QFileInfo(target).absolutePath();
     const QByteArray targetName = QFile::encodeName(target);
+    // What stands at the place itself, a link not followed: only a regular file there hands its
+    // permissions on. A link that is replaced says nothing of the file's mode (a link to /dev/null
+    // would make the file world-writable), nor does a FIFO: the new file gets the ordinary mode.
     struct stat old{};
-    const bool existed = ::stat(targetName.constData(), &old) == 0;
+    const bool existed = ::lstat(targetName.constData(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode)) {
         *reason = reasonFor(EISDIR, folder);
         return false;
     }
+    const bool keepMode = existed && S_ISREG(old.st_mode);
 
     QByteArray tempName;
     int fd = -1;
@@ -133,7 +148,7 @@ bool replaceWhole(const QString& path, const QByteArray& bytes, QString* reason)
     ::flock(fd, LOCK_EX);
     // The file keeps its permissions, and the program can write it again next time; the folder's
     // permission alone decides whether a file may be replaced.
-    if (existed)
+    if (keepMode)
         ::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
     int err = 0;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || ::rename(tempName.constData(), targetName.constData()) != 0)
@@ -189,17 +204,58 @@ std::optional<QString> readText(const QString& path, qint64 maxBytes)
 
 std::optional<QStringList> readLines(const QString& path, qint64 maxBytes)
 {
-    std::optional<QString> text = readText(path, maxBytes);
-    if (!text)
+    const std::optional<QList<QByteArray>> bytes = readByteLines(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
-    QString normalised = *text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (normalised.isEmpty())
-        return QStringList();
-    if (normalised.endsWith(QLatin1Char('\n')))
-        normalised.chop(1);
-    return normalised.split(QLatin1Char('\n'));
+    QStringList lines;
+    lines.reserve(bytes->size());
+    for (const QByteArray& line : *bytes)
+        lines.append(decode(line));
+    return lines;
+}
+
+std::optional<QList<QByteArray>> readByteLines(const QString& path, qint64 maxBytes)
+{
+    const std::optional<QByteArray> bytes = readBytes(path, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    // Code page 936 never uses CR or LF as the second byte of a character: the bytes split where
+    // the text would.
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes->size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes->at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes->mid(start, i - start));
+        if (c == '\r' && i + 1 < size && bytes->at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(bytes->mid(start));
+    return lines;
+}
+
+QString decode(const QByteArray& bytes)
+{
+    // A line as it stands in its file, before its line end: a first byte of a character cut off by
+    // the line's end reads as U+FFFD, as a whole file reads it, and is not dropped.
+    QString text = fromBytes(bytes + '\n');
+    text.chop(1);
+    return text;
+}
+
+QByteArray encode(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLocal8Bit();
+}
+
+QByteArray keepBytes(const QString& text, const QByteArray& asRead)
+{
+    return decode(asRead) == text ? asRead : encode(text);
 }
 
 std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes)
@@ -212,8 +268,11 @@ std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes)
 
 bool write(const QString& path, const QString& text, QString* error)
 {
-    QStringEncoder encoder("GBK");
-    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLocal8Bit();
+    return writeBytes(path, encode(text), error);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
     QString reason;
     if (replaceWhole(path, bytes, &reason))
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,12 +28,25 @@ std::optional<QString> readText(const QString& path, qint64 maxBytes = kAnyTextB
 std::optional<QStringList> readLines(const QString& path, qint64 maxBytes = kAnyTextBytes);
 // The first line, up to its line end or the end of the file.
 std::optional<QString> readFirstLine(const QString& path, qint64 maxBytes = kAnyTextBytes);
+// The lines as readLines splits them, each as the bytes the file holds (line ends taken off).
+std::optional<QList<QByteArray>> readByteLines(const QString& path, qint64 maxBytes = kAnyTextBytes);
+
+// Code page 936 bytes and text. A byte the code page cannot read becomes U+FFFD; a character it
+// lacks is stored as one "?".
+QString decode(const QByteArray& bytes);
+QByteArray encode(const QString& text);
+// The bytes that store `text` in a file that held `asRead`: those very bytes while the text is
+// still what they say, so a line nobody changed is written back as it was, even one with bytes the
+// code page cannot read; else the text's own bytes.
+QByteArray keepBytes(const QString& text, const QByteArray& asRead);
 
 // Replaces the file whole, or leaves the old one untouched on failure (a crash, a kill or a full
 // disk never leaves half a file). Creates the folder when it is missing. A file the user may not
 // write is replaced all the same when its folder is writable; a link is followed to its file.
 // A failure is reported to SaveFailures and `error` says why, in the operator's words.
 bool write(const QString& path, const QString& text, QString* error = nullptr);
+// The same for bytes already in the code page.
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The temporary file a save writes before it takes the file's place: "<name>.XXXXXX".
 bool isSaveTemporary(const QString& fileName);
 // Removes the temporaries of saves that were killed in the middle, in one folder; a save still

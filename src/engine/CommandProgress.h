@@ -8,6 +8,7 @@ struct CommandProgress
     bool shown = false;
     QString text;     // "正在下载请稍等..."
     QString detail;   // "已发送 12,000 / 58,000 字节，约剩 42 秒"
+    QString subject;  // a few lines on what the transfer is about (the file it sends)
     qint64 done = 0;  // the bar: done of total; no bar while total is 0
     qint64 total = 0;
     bool cancellable = true;

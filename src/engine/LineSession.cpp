@@ -45,6 +45,12 @@ void LineSession::setDetail(const QString& detail)
     publish();
 }
 
+void LineSession::setSubject(const QString& subject)
+{
+    m_progress.subject = subject;
+    publish();
+}
+
 void LineSession::setCount(qint64 done, qint64 total)
 {
     m_progress.done = done;

@@ -44,6 +44,8 @@ public:
 
     void showProgress(const QString& text, bool cancellable = true);
     void setDetail(const QString& detail);
+    // A few lines at the foot of the window on what goes out (the file, its size).
+    void setSubject(const QString& subject);
     void setCount(qint64 done, qint64 total);
     // From now on the detail follows the link's last write: bytes on the line of the total and the
     // time left; or the format's words, when one is given, with the count left to the command.

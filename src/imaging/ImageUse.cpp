@@ -2,8 +2,11 @@
 
 #include "imaging/WorkCanvas.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -57,13 +60,33 @@ qint64 measure(LimitCheck check, QSize size, int cellSize)
     return 0;
 }
 
+SizeRefusals::Listener& refusalListener()
+{
+    static SizeRefusals::Listener listener;
+    return listener;
+}
+
 bool showFirstExceeded(Prompter& prompter, ImageUse use, QSize size, std::initializer_list<LimitCheck> checks)
 {
     const SizeLimit* limit = exceededLimit(use, size, checks);
     if (limit == nullptr)
         return true;
     prompter.inform(limitMessage(*limit, size), limit->icon);
+    // A copy: the listener may be replaced while it runs.
+    if (const SizeRefusals::Listener listener = refusalListener())
+        listener(refusalDetail(*limit, size));
     return false;
+}
+
+bool isTextUse(ImageUse use)
+{
+    return use == StaticText || use == SendText || use == LargeMessageText || use == SmallMessageText;
+}
+
+// Static and send pictures count their height in video lines; short messages in dots.
+QString heightUnit(ImageUse use)
+{
+    return cellSizeOf(use) > 0 ? QStringLiteral("像素") : QStringLiteral("线");
 }
 
 } // namespace
@@ -107,6 +130,56 @@ QString limitMessage(const SizeLimit& limit, QSize size)
     }
     return text;
 }
+
+QString refusalDetail(const SizeLimit& limit, QSize size)
+{
+    const QLocale numbers(QLocale::English);
+    const auto n = [&numbers](qint64 value) { return numbers.toString(value); };
+    if (limit.check == Cells)
+        return QStringLiteral("共 %1 个字符，超过上限 %2 个").arg(n(measure(Cells, size, cellSizeOf(limit.use))), n(limit.limit));
+
+    const QString what = isTextUse(limit.use) ? QStringLiteral("字符转换成的图片") : QStringLiteral("图片");
+    QString text = QStringLiteral("%1 %2 × %3").arg(what, n(size.width()), n(size.height()));
+    switch (limit.check) {
+    case Width: text += QStringLiteral("，宽度超过上限 %1 像素").arg(n(limit.limit)); break;
+    case Height: text += QStringLiteral("，高度超过上限 %1 %2").arg(n(limit.limit), heightUnit(limit.use)); break;
+    case Pixels:
+        text += QStringLiteral(" 共 %1 像素，超过上限 %2 像素").arg(n(measure(Pixels, size, 0)), n(limit.limit));
+        break;
+    case Cells: break;
+    }
+    // The largest size in the same proportions that none of the use's own measures refuses.
+    double scale = 1.0;
+    for (const SizeLimit& row : kLimits) {
+        if (row.use != limit.use || size.isEmpty())
+            continue;
+        switch (row.check) {
+        case Width: scale = std::min(scale, double(row.limit) / size.width()); break;
+        case Height: scale = std::min(scale, double(row.limit) / size.height()); break;
+        case Pixels: scale = std::min(scale, std::sqrt(double(row.limit) / (double(size.width()) * size.height()))); break;
+        case Cells: break;
+        }
+    }
+    if (scale < 1.0) {
+        // Rounded down, and then a dot less on the longer side while a limit still refuses it.
+        QSize fits(int(std::floor(size.width() * scale + 1e-9)), int(std::floor(size.height() * scale + 1e-9)));
+        while (!fits.isEmpty() && exceededLimit(limit.use, fits, {Width, Height, Pixels})) {
+            if (qint64(fits.width()) * size.height() >= qint64(fits.height()) * size.width())
+                fits.rwidth() -= 1;
+            else
+                fits.rheight() -= 1;
+        }
+        text += QStringLiteral("；按原比例最大可用 %1 × %2").arg(n(fits.width()), n(fits.height()));
+    }
+    return text;
+}
+
+namespace SizeRefusals {
+void setListener(Listener listener)
+{
+    refusalListener() = std::move(listener);
+}
+} // namespace SizeRefusals
 
 bool checkSizeLimits(Prompter& prompter, ImageUse use, QSize size)
 {

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -53,6 +54,18 @@ int cellSizeOf(ImageUse use);
 // The first row of the use that the size breaks among the rows of the given checks, or nullptr.
 const SizeLimit* exceededLimit(ImageUse use, QSize size, std::initializer_list<LimitCheck> checks);
 QString limitMessage(const SizeLimit& limit, QSize size);
+
+// The refusal in numbers, for the operator who must shrink the picture: its size, the limit it
+// broke and, for a picture's own measures, the largest size in its proportions that every limit
+// of the use lets through. "图片 1000 × 300，宽度超过上限 864 像素；按原比例最大可用 864 × 259".
+QString refusalDetail(const SizeLimit& limit, QSize size);
+
+// Told of every refusal by a size limit, with its detail, after its message box (a status line
+// keeps it in view). One listener for the program, or none.
+namespace SizeRefusals {
+using Listener = std::function<void(const QString& detail)>;
+void setListener(Listener listener);
+} // namespace SizeRefusals
 
 // Width, height and pixel limits of the use on a loaded picture (before widening) or on rendered
 // text. Shows the first failing row's message (empty title) and returns false.

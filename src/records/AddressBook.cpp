@@ -65,6 +65,16 @@ QString AddressBook::addressFileText() const
     return text;
 }
 
+QByteArray AddressBook::addressFileBytes() const
+{
+    QByteArray bytes;
+    for (const AddressRecord& r : m_records) {
+        bytes += TextFile::keepBytes(r.address, r.addressAsRead) + "\r\n";
+        bytes += TextFile::keepBytes(r.description, r.descriptionAsRead) + "\r\n";
+    }
+    return bytes;
+}
+
 QString AddressBook::checkMarks() const
 {
     QString marks;
@@ -84,6 +94,20 @@ AddressBook AddressBook::fromAddressFile(const QStringList& lines)
     return book;
 }
 
+AddressBook AddressBook::fromAddressFile(const QList<QByteArray>& lines)
+{
+    QStringList text;
+    for (const QByteArray& line : lines)
+        text.append(TextFile::decode(line));
+    AddressBook book = fromAddressFile(text);
+    for (qsizetype row = 0; row < book.m_records.size(); ++row) {
+        AddressRecord& r = book.m_records[row];
+        r.addressAsRead = lines.at(2 * row);
+        r.descriptionAsRead = 2 * row + 1 < lines.size() ? lines.at(2 * row + 1) : QByteArray();
+    }
+    return book;
+}
+
 void AddressBook::applyCheckMarks(const QString& marks)
 {
     for (int row = 0; row < size(); ++row)
@@ -95,7 +119,7 @@ std::optional<AddressBook> AddressBook::load(const ProgramDirs& dirs)
     const QString path = dirs.programFile(kAddressFile);
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    AddressBook book = fromAddressFile(TextFile::readLines(path).value_or(QStringList()));
+    AddressBook book = fromAddressFile(TextFile::readByteLines(path).value_or(QList<QByteArray>()));
     if (const std::optional<QString> marks = TextFile::readFirstLine(dirs.saveFile(kCheckFile)))
         book.applyCheckMarks(*marks);
     return book;
@@ -103,7 +127,7 @@ std::optional<AddressBook> AddressBook::load(const ProgramDirs& dirs)
 
 bool AddressBook::saveAddressFile(const ProgramDirs& dirs, QString* error) const
 {
-    return TextFile::write(dirs.programFile(kAddressFile), addressFileText(), error);
+    return TextFile::writeBytes(dirs.programFile(kAddressFile), addressFileBytes(), error);
 }
 
 bool AddressBook::saveCheckMarks(const ProgramDirs& dirs, QString* error) const

@@ -18,8 +18,16 @@ struct AddressRecord
     QString address;
     QString description;
     bool checked = false;
+    // The two lines as data.txt held them: a record written back unchanged keeps its bytes, even
+    // those code page 936 cannot read. Empty for a record the program made.
+    QByteArray addressAsRead = {};
+    QByteArray descriptionAsRead = {};
 
-    bool operator==(const AddressRecord&) const = default;
+    // What the operator sees and the queue uses; not how the file spelled it.
+    bool operator==(const AddressRecord& other) const
+    {
+        return address == other.address && description == other.description && checked == other.checked;
+    }
 };
 
 // The panel title's forms: at start-up, after an add or a deletion, after a change.
@@ -56,11 +64,15 @@ public:
 
     // data.txt: the address line and the description line of every record, each with CR LF.
     QString addressFileText() const;
+    // The same as the file stores it: a line that still says what was read keeps the bytes read.
+    QByteArray addressFileBytes() const;
     // Lv1Checked.TXT: "1" or "0" per record, nothing between them and no line end.
     QString checkMarks() const;
     // From data.txt's lines: two a record. An odd last line is a record with an empty description;
     // empty pairs at the end of the file (blank lines an editor left) are no records.
     static AddressBook fromAddressFile(const QStringList& lines);
+    // The same from the file's bytes, each record keeping the bytes of its two lines.
+    static AddressBook fromAddressFile(const QList<QByteArray>& lines);
     // Ticks row i when character i of `marks` is "1"; a missing character clears the mark.
     void applyCheckMarks(const QString& marks);
 

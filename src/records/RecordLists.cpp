@@ -72,7 +72,7 @@ QString RecordLists::LoadRecordList(const QString& name, QString* error)
     const RecordFile* file = findRecordFile(name);
     if (!file) {
         if (error)
-            *error = QStringLiteral("%1 is not a record file").arg(name);
+            *error = QStringLiteral("%1 不是记录文件").arg(name);
         return QString();
     }
     const QString path = filePath(m_dirs, *file);
@@ -82,7 +82,7 @@ QString RecordLists::LoadRecordList(const QString& name, QString* error)
         if (read)
             lines = *read;
         else if (error)
-            *error = QStringLiteral("cannot read %1").arg(path);
+            *error = QStringLiteral("无法读取 %1").arg(path);
     } else {
         lines = placeholderLines(file->slotCount);
         TextFile::write(path, lines.join(kLineEnd), error);
@@ -96,32 +96,37 @@ bool RecordLists::UpdateRecordSlot(const QString& name, int slot, const QString&
     const RecordFile* file = findRecordFile(name);
     if (!file || slot < 1 || slot > file->slotCount) {
         if (error)
-            *error = file ? QStringLiteral("%1 has no slot %2").arg(name).arg(slot)
-                          : QStringLiteral("%1 is not a record file").arg(name);
+            *error = file ? QStringLiteral("%1 没有第 %2 号").arg(name).arg(slot)
+                          : QStringLiteral("%1 不是记录文件").arg(name);
         return false;
     }
     const QString path = filePath(m_dirs, *file);
-    QStringList lines;
+    // The other slots' lines go back as the file holds them, byte for byte.
+    QList<QByteArray> bytes;
     if (QFileInfo::exists(path)) {
-        std::optional<QStringList> read = TextFile::readLines(path);
+        std::optional<QList<QByteArray>> read = TextFile::readByteLines(path);
         if (!read) {
             if (error)
-                *error = QStringLiteral("cannot read %1").arg(path);
+                *error = QStringLiteral("无法读取 %1").arg(path);
             return false;
         }
-        lines = *read;
+        bytes = *read;
     } else {
-        lines = placeholderLines(file->slotCount);
+        for (const QString& line : placeholderLines(file->slotCount))
+            bytes.append(TextFile::encode(line));
     }
-    while (lines.size() < slot)
-        lines.append(placeholderLine(int(lines.size()) + 1));
+    while (bytes.size() < slot)
+        bytes.append(TextFile::encode(placeholderLine(int(bytes.size()) + 1)));
     QString oneLine = text;
     oneLine.replace(kLineEnd, QStringLiteral(" "));
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    lines[slot - 1] = recordSlotPrefix(slot) + oneLine;
+    bytes[slot - 1] = TextFile::encode(recordSlotPrefix(slot) + oneLine);
+    QStringList lines;
+    for (const QByteArray& line : std::as_const(bytes))
+        lines.append(TextFile::decode(line));
     keep(*file, lines, false);
-    return TextFile::write(path, lines.join(kLineEnd), error);
+    return TextFile::writeBytes(path, bytes.join("\r\n"), error);
 }
 
 QStringList RecordLists::slotLines(const QString& name) const

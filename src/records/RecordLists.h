@@ -18,8 +18,8 @@
 //
 // Files that do not look as written are read as they are and never lose a line: lines after the
 // last slot are kept in the file (not listed), a short file lists its missing slots as empty
-// lines, and bytes that are not code page 936 show as U+FFFD (stored again as "?" when the file
-// is rewritten; other lines keep their bytes).
+// lines, and bytes that are not code page 936 show as U+FFFD. A rewrite changes the one slot's
+// line; every other line is written back byte for byte.
 class RecordLists
 {
 public:

@@ -30,13 +30,21 @@ TEST_F(FontLibraryScript, LongerFileSendsItsFirst208896BytesInFiftyOneBlocks)
 {
     const QByteArray content = pattern(kLibrary + 1000);
     const QString path = file("font.bin", content);
-    const ScriptRun r = run(QStringLiteral("pick %1\nclick Command18\nshow RichTextBox1(0)\n").arg(path));
+    const ScriptRun r =
+        run(QStringLiteral("pick %1\nclick Command18\nshow RichTextBox1(0)\nshow Form2.ProgressSubject\n").arg(path));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(r.linesStarting("dialog").size(), 1);
     EXPECT_TRUE(r.linesStarting("dialog")[0].startsWith(QStringLiteral(R"x(dialog filter="All files (*.bin)" dir=")x")))
         << r.transcript.toStdString();
     EXPECT_EQ(r.linesStarting("msgbox"), QStringList{QStringLiteral(R"(msgbox icon=critical title="ok" text="下载完成" answer=OK)")});
-    EXPECT_TRUE(r.transcript.contains(QStringLiteral("show RichTextBox1(0) text=\"%1\"").arg(path)));
+    // The file is named in the download's window; the send editor keeps the caption it held.
+    ASSERT_EQ(r.linesStarting("show RichTextBox1(0)").size(), 1);
+    EXPECT_TRUE(r.linesStarting("show RichTextBox1(0)")[0].startsWith(
+        QStringLiteral(R"(show RichTextBox1(0) text="视频彩色字幕机信息发布程序。" )")))
+        << r.transcript.toStdString();
+    EXPECT_TRUE(r.transcript.contains(
+        QStringLiteral(R"(caption="字库文件：font.bin，209,896 字节，发送前 208,896 字节，共 51 块")")))
+        << r.transcript.toStdString();
 
     const QByteArray bytes = received(51 * kFrame);
     ASSERT_EQ(bytes.size(), 51 * kFrame);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // Stands in for the operator: records every message box and file dialog, answers boxes from a
 // queue (the box's default button when it runs dry) and dialogs with the queued paths ("" cancels).
 class RecordingPrompter final : public Prompter
@@ -14,6 +16,8 @@ public:
     QList<MsgAnswer> answers;
     QList<FileRequest> dialogs;
     QStringList picks;
+    // What the test looks at while a file dialog would be open.
+    std::function<void(const FileRequest&)> onFile;
 
     MsgAnswer message(const MessageRequest& request) override
     {
@@ -23,6 +27,8 @@ public:
     QString openFile(const FileRequest& request) override
     {
         dialogs.append(request);
+        if (onFile)
+            onFile(request);
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
 

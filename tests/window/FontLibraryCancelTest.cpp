@@ -1,5 +1,6 @@
 // The font library download's progress window: the operator stops it between blocks.
 #include "content/FontLibrary.h"
+#include "engine/CommandProgress.h"
 #include "sim/SimPty.h"
 #include "ui/shell/TopBar.h"
 #include "ui/windows/Form2.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,6 +62,49 @@ TEST_F(FontLibraryCancel, CancelAfterBlockTwoLeavesThreeBlocksAndSaysSo)
     EXPECT_EQ(sim.received().size(), 3 * (5 + kFontBlockSize));
     EXPECT_EQ(sim.device(0).fontBlocksReceived, 3);
     EXPECT_TRUE(form->progressWindow() == nullptr || form->progressWindow()->isHidden());
+}
+
+// The chosen file is named in the download's own window, never in the send editor: the editor's
+// text is a caption and its memo what the next refresh sends to every device.
+TEST_F(FontLibraryCancel, FileIsNamedInTheDownloadsWindowAndTheEditorKeepsItsCaption)
+{
+    int downloads = 0;
+    for (int mode : {0, 2}) { // a text mode, and a list mode whose list must stay
+        SCOPED_TRACE(mode);
+        Controls::choose(find<QComboBox>("Combo8"), mode);
+        if (mode == 0)
+            Controls::setEditorText(find<QPlainTextEdit>("RichTextBox1(0)"), QStringLiteral("今晚八点演出"));
+        const QString editorBefore = editorText("RichTextBox1(0)");
+        const QByteArray memoBefore = read("Fszk_Gdd.TXT");
+        const QString path = home.filePath(QStringLiteral("font.bin"));
+        ASSERT_TRUE(writeFileBytes(path, QByteArray(kFontLibraryBytes + 1000, '\x5A')));
+
+        QString toldBeforeTheDialog;
+        prompter.onFile = [&](const FileRequest&) {
+            if (form->progressWindow() && form->progressWindow()->isVisible())
+                toldBeforeTheDialog =
+                    form->progressWindow()->findChild<QLabel*>(QStringLiteral("ProgressSubject"))->text();
+        };
+        // What the download's window names while block 1 goes out.
+        QString fileLine;
+        QObject::connect(&form->lines(), &Lines::progressChanged, [&](quint64, const CommandProgress& p) {
+            if (p.done == 1 && form->progressWindow())
+                fileLine = form->progressWindow()->findChild<QLabel*>(QStringLiteral("ProgressSubject"))->text();
+        });
+        prompter.picks = {path};
+        find<QPushButton>("Command18")->click();
+        waitForLine();
+
+        EXPECT_TRUE(toldBeforeTheDialog.contains(QStringLiteral("208,896 字节分 51 块"))) << toldBeforeTheDialog.toStdString();
+        // The dialog that covers the window says it in its title.
+        EXPECT_TRUE(prompter.dialogs.last().caption.contains(QStringLiteral("分 51 块发给线路上的所有设备")));
+        EXPECT_EQ(fileLine, QStringLiteral("字库文件：font.bin，209,896 字节，发送前 208,896 字节，共 51 块"));
+        EXPECT_EQ(editorText("RichTextBox1(0)"), editorBefore);
+        EXPECT_FALSE(editorText("RichTextBox1(0)").contains(QStringLiteral("font.bin")));
+        EXPECT_EQ(read("Fszk_Gdd.TXT"), memoBefore);
+        EXPECT_EQ(prompter.messages.last().text, QStringLiteral("下载完成"));
+        ASSERT_TRUE(sim.waitForReceived(++downloads * 51 * (5 + kFontBlockSize), 5000));
+    }
 }
 
 } // namespace

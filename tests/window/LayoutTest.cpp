@@ -8,6 +8,7 @@
 
 #include "FakePort.h"
 #include "ManualClock.h"
+#include "PictureFiles.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
@@ -204,6 +205,20 @@ TEST_F(StatusAfterCommands, SaveThatFailsIsToldBesideTheSend)
     EXPECT_TRUE(status().contains(QString::fromUtf8("；无法保存 ") + dirs.saveFile("Fszk_Gdd.TXT"))) << status().toStdString();
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0].title, QString::fromUtf8("保存失败"));
+}
+
+// A picture refused for its size: the box says what it always said, the status line how far off
+// the picture is.
+TEST_F(StatusAfterCommands, PictureRefusedForItsSizeLeavesItsSizeAndTheLimit)
+{
+    const QString path = writeBlackPicture(home.filePath("wide.bmp"), 1000, 300);
+    ASSERT_FALSE(path.isEmpty());
+    prompter.picks = {path};
+    button("Command30")->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8("图片的宽度不能大于864像素")});
+    EXPECT_TRUE(line.written.isEmpty());
+    EXPECT_TRUE(status().endsWith(QString::fromUtf8("未发送：图片 1,000 × 300，宽度超过上限 864 像素；按原比例最大可用 864 × 259")))
+        << status().toStdString();
 }
 
 } // namespace

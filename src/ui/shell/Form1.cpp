@@ -3,6 +3,7 @@
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "common/SaveFailures.h"
+#include "imaging/ImageUse.h"
 #include "ui/panels/addressbook/AddressBookPanel.h"
 #include "ui/panels/fontlibrary/FontLibraryDownload.h"
 #include "ui/panels/maintenance/MaintenanceMenu.h"
@@ -17,6 +18,7 @@
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/InputRules.h"
+#include "ui/widgets/ReadingOrder.h"
 #include "ui/widgets/Twips.h"
 #include "ui/windows/Form2.h"
 #include "ui/windows/HelpViewer.h"
@@ -29,6 +31,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kFormWidth = 9600;
@@ -41,34 +47,50 @@ Form1::ScreenScale::ScreenScale()
 
 Form1::Form1(Form1Services services)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_lines(services.ports, services.prompter, services.clock),
-      m_line(services.ports, m_lines), m_guard(m_lines, [this] { return m_line.place(); }), m_holder(this),
-      m_records(services.dirs), m_windows(new SecondaryWindow(this)),
-      m_addressBar(new AddressBar(this, services.prompter)),
+      m_services(services), m_scrollArea(new QScrollArea(this)), m_page(new QWidget),
+      m_lines(services.ports, services.prompter, services.clock), m_line(services.ports, m_lines),
+      m_guard(m_lines, [this] { return m_line.place(); }), m_holder(m_page), m_records(services.dirs),
+      m_windows(new SecondaryWindow(this)), m_addressBar(new AddressBar(m_page, services.prompter)),
       m_context{m_line,    services.prompter, services.clock, services.dirs, m_canvas, m_holder,
                 *m_addressBar, m_guard,         *m_windows,     m_records}
 {
     setObjectName(QStringLiteral("Form1"));
     setMouseTracking(true);
-    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(5800));
+    // The page scrolls up and down only: the window is always as wide as the page and its bar.
+    m_page->setObjectName(QStringLiteral("Page"));
+    m_page->setMouseTracking(true);
+    m_page->installEventFilter(this);
+    m_scrollArea->setObjectName(QStringLiteral("PageScroll"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidget(m_page);
+    m_scrollArea->viewport()->setMouseTracking(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+    m_page->setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(5800));
+    setFixedSize(m_page->size());
 
-    m_topBar = new TopBar(this, m_context);
-    m_host = new PanelHost(this);
-    m_sendPanel = new SendPanel(this, m_context);
-    m_scrollPanel = new ScrollParametersPanel(this, m_context);
-    m_staticPanel = new StaticPanel(this, m_context);
-    m_shortcutPanel = new ShortcutPanel(this, m_context);
-    m_messagePanel = new ShortMessagePanel(this, m_context);
+    QWidget* page = m_page;
+    m_topBar = new TopBar(page, m_context);
+    m_host = new PanelHost(page);
+    m_sendPanel = new SendPanel(page, m_context);
+    m_scrollPanel = new ScrollParametersPanel(page, m_context);
+    m_staticPanel = new StaticPanel(page, m_context);
+    m_shortcutPanel = new ShortcutPanel(page, m_context);
+    m_messagePanel = new ShortMessagePanel(page, m_context);
     m_host->addPanel(CurrentPanel::Send, m_sendPanel);
     m_host->addPanel(CurrentPanel::ScrollParameters, m_scrollPanel);
     m_host->addPanel(CurrentPanel::StaticContent, m_staticPanel);
     m_host->addPanel(CurrentPanel::ShortcutEditor, m_shortcutPanel);
     m_host->addPanel(CurrentPanel::MessageEditor, m_messagePanel);
-    m_addressBook = new AddressBookPanel(this, m_context);
-    m_menu = new MaintenanceMenu(this, m_context);
-    m_fontLibrary = new FontLibraryDownload(this, m_context);
+    m_addressBook = new AddressBookPanel(page, m_context);
+    m_menu = new MaintenanceMenu(page, m_context);
+    m_fontLibrary = new FontLibraryDownload(page, m_context);
     buildHiddenFrames();
-    m_statusLine = new StatusLine(this);
+    m_statusLine = new StatusLine(page);
     m_layout = services.layout.value_or(readLayoutSetting(services.dirs));
     buildLayoutSwitch();
     wire();
@@ -77,17 +99,18 @@ Form1::Form1(Form1Services services)
 Form1::~Form1()
 {
     SaveFailures::setListener(nullptr);
+    SizeRefusals::setListener(nullptr);
 }
 
 void Form1::buildHiddenFrames()
 {
     using namespace Controls;
-    m_frame6 = Controls::frame(this, QStringLiteral("Frame6"), QString(), 120, 1020, 9255, 2415);
+    m_frame6 = Controls::frame(m_page, QStringLiteral("Frame6"), QString(), 120, 1020, 9255, 2415);
     bindInputRule(field(m_frame6, QStringLiteral("Text4"), QStringLiteral("10"), 120, 300, 600, 300),
                   m_services.prompter);
     m_frame6->hide();
-    Controls::frame(this, QStringLiteral("Frame8"), QString(), 120, 4000, 3000, 400)->hide();
-    Controls::frame(this, QStringLiteral("Frame5"), QString(), 120, 4000, 3000, 400)->hide();
+    Controls::frame(m_page, QStringLiteral("Frame8"), QString(), 120, 4000, 3000, 400)->hide();
+    Controls::frame(m_page, QStringLiteral("Frame5"), QString(), 120, 4000, 3000, 400)->hide();
 }
 
 void Form1::wire()
@@ -117,8 +140,15 @@ void Form1::wire()
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
     connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
     connect(this, &Form1::saveFailed, m_statusLine, &StatusLine::noteSaveFailure);
+    // A picture refused for its size: how far it is off, beside the command's report.
+    SizeRefusals::setListener([this](const QString& detail) { m_statusLine->noteRefusal(detail); });
+    connect(m_statusLine, &StatusLine::historyRequested, this, [this] {
+        QStringList lines = m_statusLine->history();
+        std::reverse(lines.begin(), lines.end()); // the latest first
+        m_windows->showText(QStringLiteral("命令记录（本次运行，最近的在前）"), lines.join(QStringLiteral("\r\n")),
+                            QSize(8300, 4300), QSize(8600, 5000));
+    });
     connect(m_sendPanel, &SendPanel::modeChosen, m_host, &PanelHost::adoptSendPanel);
-    connect(m_fontLibrary, &FontLibraryDownload::fileChosen, m_sendPanel, &SendPanel::showInEditor);
     connect(m_messagePanel, &ShortMessagePanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);
     connect(m_shortcutPanel, &ShortcutPanel::recordUpdated, m_sendPanel, &SendPanel::recordUpdated);
     connect(m_messagePanel, &ShortMessagePanel::adjustableChanged, m_addressBook,
@@ -202,12 +232,23 @@ void Form1::HideSelectors()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
+    // The page is the window's background.
+    if (watched == m_page && event->type() == QEvent::MouseMove)
+        m_menu->clearHighlight();
+    if (event->type() == QEvent::MouseMove && watched != m_page) {
         HideSelectors();
         if (watched == m_sendPanel->frame() && m_sendPanel->modeList()->isVisible())
             m_sendPanel->modeList()->hide();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::focusNextPrevChild(bool next)
+{
+    // Panels, send modes, drawers and layouts move the controls about; the order is worked out
+    // from where they stand when the operator presses Tab.
+    ReadingOrder::apply(m_page);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event)

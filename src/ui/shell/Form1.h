@@ -28,6 +28,7 @@ class ProgramDirs;
 class Prompter;
 class QGroupBox;
 class QPushButton;
+class QScrollArea;
 class ScrollParametersPanel;
 class SecondaryWindow;
 class SendPanel;
@@ -84,6 +85,13 @@ public:
     // The operator's switch: arranges the window anew and keeps the choice.
     void chooseLayout(WindowLayout layout);
 
+    // Everything the window shows lies on one page of the window's full size (twips as laid out);
+    // the window is as tall as the page where the screen allows, and scrolls it where not.
+    QWidget* page() const { return m_page; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+    // Scrolls the page so the operator sees `widget`, as much of it as the window holds.
+    void reveal(QWidget* widget);
+
 signals:
     void layoutChanged(WindowLayout layout);
     // A save of the program did not reach the disk (told once a run for each file); the operator
@@ -93,8 +101,11 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Tab follows the window as it is arranged at that moment.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildHiddenFrames();
@@ -103,7 +114,11 @@ private:
     void showHelp();
     // The menu's port or baud list beside its item (window twips).
     void popUpBesideMenu(QComboBox* list, int left, int top);
+    // The page's height; the window follows as far as its screen allows.
     void setWindowHeight(int twips);
+    // The window's size and place for the page on the screen it is on: no taller than the screen
+    // leaves room for, inside the screen's free area.
+    void fitToScreen();
     void buildLayoutSwitch();
     // Puts what the layout decides where it belongs: the panel buttons, the address mode frame, the
     // work area, the send panel, the status line and the font library button.
@@ -123,6 +138,8 @@ private:
         ScreenScale();
     } m_scale;
     Form1Services m_services;
+    QScrollArea* m_scrollArea;
+    QWidget* m_page; // every part of the window, placed in twips
     Lines m_lines;
     LineChoice m_line;
     CommandGuard m_guard;
@@ -150,4 +167,5 @@ private:
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
     bool m_closeWhenIdle = false; // the operator closed the window while a command ran
+    bool m_followsScreen = false; // fitted again when the window moves to another screen
 };

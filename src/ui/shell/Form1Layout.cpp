@@ -17,6 +17,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +54,7 @@ constexpr int kHeight = 5800;
 void Form1::buildLayoutSwitch()
 {
     // The address book opens below the work area like the menu: a drawer.
-    m_bookButton = Controls::button(this, QStringLiteral("AddressBookButton"), QStringLiteral("设备地址簿 ▼"), 6300,
+    m_bookButton = Controls::button(m_page, QStringLiteral("AddressBookButton"), QStringLiteral("设备地址簿 ▼"), 6300,
                                     Full::kAddressTop - 20, 1800, 370);
     m_bookButton->setCheckable(true);
     m_bookButton->hide();
@@ -63,17 +70,21 @@ void Form1::buildLayoutSwitch()
     }
     connect(full, &QAction::triggered, this, [this] { chooseLayout(WindowLayout::Full); });
     connect(shipped, &QAction::triggered, this, [this] { chooseLayout(WindowLayout::Shipped); });
-    auto* toggle = new QAction(this);
-    toggle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
-    toggle->setShortcutContext(Qt::WindowShortcut);
-    addAction(toggle);
-    connect(toggle, &QAction::triggered, this, [this] {
+    // Keys of the window, not actions: a hidden action's shortcut is switched off with it, and
+    // the context menu shows actions only.
+    auto* toggle = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")), this);
+    toggle->setObjectName(QStringLiteral("LayoutShortcut"));
+    toggle->setContext(Qt::WindowShortcut);
+    connect(toggle, &QShortcut::activated, this, [this] {
         chooseLayout(m_layout == WindowLayout::Full ? WindowLayout::Shipped : WindowLayout::Full);
     });
-    // Only the two choices show in the menu: the shortcut's action has no text.
-    toggle->setVisible(false);
+    // F1 as "帮助": help for what the work area shows.
+    auto* help = new QShortcut(QKeySequence(QKeySequence::HelpContents), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, &Form1::showHelp);
     if (m_services.showMonitor) {
-        m_monitorButton = Controls::button(this, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
+        m_monitorButton = Controls::button(m_page, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
                                            7100, Full::kBarTop - 40, 1100, 380);
         m_monitorButton->setToolTip(QStringLiteral("模拟设备此刻送到视频上的画面"));
         connect(m_monitorButton, &QPushButton::clicked, this, m_services.showMonitor);
@@ -110,11 +121,13 @@ void Form1::menuUnfolded(bool open)
 {
     if (m_layout == WindowLayout::Shipped) {
         setWindowHeight(open ? 10000 : 7700);
-        return;
+    } else {
+        if (open)
+            m_bookButton->setChecked(false);
+        fitDrawers();
     }
     if (open)
-        m_bookButton->setChecked(false);
-    fitDrawers();
+        reveal(m_menu->frame());
 }
 
 void Form1::showAddressBook(bool open)
@@ -126,6 +139,8 @@ void Form1::showAddressBook(bool open)
         m_menu->fold();
     m_addressBook->frame()->setVisible(open);
     fitDrawers();
+    if (open)
+        reveal(m_addressBook->frame());
 }
 
 void Form1::fitDrawers()
@@ -191,5 +206,72 @@ void Form1::ArrangeMainWindow()
 
 void Form1::setWindowHeight(int twips)
 {
-    setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(twips));
+    m_page->setFixedSize(Twips::toPx(kFormWidth), Twips::toPx(twips));
+    fitToScreen();
+}
+
+namespace {
+
+// What the desktop adds around a window. Known once the window manager has framed the window;
+// until then a title bar and thin borders at the screen's scale.
+QMargins frameAround(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && frame != inner)
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    const int border = Twips::toPx(90);
+    return QMargins(border, Twips::toPx(450), border, border);
+}
+
+} // namespace
+
+void Form1::fitToScreen()
+{
+    const QScreen* on = screen();
+    if (!on)
+        return;
+    const QRect free = on->availableGeometry();
+    const QMargins frame = frameAround(this);
+    const QSize page = m_page->size();
+    const int room = free.height() - frame.top() - frame.bottom();
+    QSize window = page;
+    if (page.height() > room) {
+        // Never less than the top bar and a strip of the work area.
+        window.setHeight(std::max(room, Twips::toPx(2400)));
+        window.rwidth() += m_scrollArea->verticalScrollBar()->sizeHint().width();
+    }
+    setFixedSize(window);
+    if (!isVisible())
+        return;
+    // Inside the screen's free area, moved no further than it must.
+    const QRect outer = QRect(pos(), window).marginsAdded(QMargins(0, 0, frame.left() + frame.right(),
+                                                                   frame.top() + frame.bottom()));
+    QPoint to = outer.topLeft();
+    to.setX(std::clamp(to.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())));
+    to.setY(std::clamp(to.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height())));
+    if (to != outer.topLeft())
+        move(to);
+}
+
+void Form1::reveal(QWidget* widget)
+{
+    QScrollBar* bar = m_scrollArea->verticalScrollBar();
+    const QRect at(widget->mapTo(m_page, QPoint(0, 0)), widget->size());
+    const int view = m_scrollArea->viewport()->height();
+    // Its bottom in view, and its top even when the window cannot hold all of it.
+    int value = std::max(bar->value(), at.bottom() + 1 - view);
+    value = std::min(value, at.top());
+    bar->setValue(value);
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWindow* handle = windowHandle(); handle && !m_followsScreen) {
+        m_followsScreen = true;
+        connect(handle, &QWindow::screenChanged, this, &Form1::fitToScreen);
+    }
+    fitToScreen();
 }

@@ -7,10 +7,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTextEdit>
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
@@ -18,6 +22,33 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            emit clicked();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
 }
 
 namespace Controls {
@@ -89,6 +120,7 @@ ClickLabel* clickLabel(QWidget* parent, const QString& name, const QString& capt
 {
     auto* l = named(new ClickLabel(caption, parent), name);
     l->setCursor(Qt::PointingHandCursor);
+    l->setFocusPolicy(Qt::TabFocus);
     place(l, left, top, width, height);
     return l;
 }
@@ -114,6 +146,9 @@ QLineEdit* field(QWidget* parent, const QString& name, const QString& text, int 
 QPlainTextEdit* editor(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
     auto* e = named(new QPlainTextEdit(parent), name);
+    // As in the devices' old tool, whose text boxes let Tab move on: no caption or picture text
+    // needs a tab character, and an editor that keeps Tab is a trap for the keyboard.
+    e->setTabChangesFocus(true);
     place(e, left, top, width, height);
     return e;
 }
@@ -122,6 +157,7 @@ QPlainTextEdit* cappedEditor(QWidget* parent, const QString& name, int maxLength
                              int height)
 {
     auto* e = named(new CappedEditor(maxLength, parent), name);
+    e->setTabChangesFocus(true);
     place(e, left, top, width, height);
     return e;
 }

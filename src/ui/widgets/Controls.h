@@ -14,7 +14,8 @@ class QRadioButton;
 class QTextEdit;
 class QWidget;
 
-// A label the operator can click, as the device menus and the clear link are.
+// A label the operator can click, as the device menus and the clear link are. From the keyboard
+// it takes the focus with Tab and is clicked with Space or Enter.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Builders for the window's controls. Every control carries its layout name as objectName

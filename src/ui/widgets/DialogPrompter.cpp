@@ -42,12 +42,26 @@ QMessageBox::StandardButtons buttonsOf(MsgButtons buttons)
 
 } // namespace
 
+QString DialogPrompter::shownTitle(const QString& title, const QString& mainCaption)
+{
+    return title.isEmpty() ? mainCaption : title;
+}
+
+QWidget* DialogPrompter::owner() const
+{
+    // Over the main window, so a box never turns up on another screen or behind a viewer window.
+    if (m_mainWindow)
+        return m_mainWindow->window();
+    return QApplication::activeWindow();
+}
+
 MsgAnswer DialogPrompter::message(const MessageRequest& request)
 {
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(iconOf(request.icon), request.title, text, buttonsOf(request.buttons),
-                    QApplication::activeWindow());
+    QWidget* parent = owner();
+    QMessageBox box(iconOf(request.icon), shownTitle(request.title, parent ? parent->windowTitle() : QString()), text,
+                    buttonsOf(request.buttons), parent);
     box.setDefaultButton(buttonOf(request.defaultAnswer));
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
@@ -62,5 +76,5 @@ QString DialogPrompter::openFile(const FileRequest& request)
     // Qt's dialogs separate the patterns of a filter by blanks, the devices' tools by semicolons.
     QString filter = request.filter;
     filter.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.startDir, filter);
+    return QFileDialog::getOpenFileName(owner(), request.caption, request.startDir, filter);
 }

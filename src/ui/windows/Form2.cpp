@@ -16,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+constexpr int kWidth = 4680, kHeight = 3195;
+constexpr int kSubjectHeight = 760; // three lines
 QFont songti(double points, bool bold = false)
 {
     QFont font(QStringLiteral("宋体"), -1, bold ? QFont::Bold : QFont::Normal);
@@ -30,7 +32,7 @@ Form2::Form2(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowTitleHint |
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(songti(10.5));
-    setFixedSize(Twips::toPx(4680), Twips::toPx(3195));
+    setFixedSize(Twips::toPx(kWidth), Twips::toPx(kHeight));
 
     m_text = editor(this, QStringLiteral("RichTextBox1"), 120, 120, 4455, 375);
     m_text->setReadOnly(true);
@@ -67,17 +69,32 @@ Form2::Form2(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowTitleHint |
     m_progressCancel->setFont(songti(9));
     m_progressCancel->hide();
     connect(m_progressCancel, &QPushButton::clicked, this, &Form2::cancelClicked);
+    m_progressSubject = label(this, QStringLiteral("ProgressSubject"), QString(), 120, kHeight, 4455, kSubjectHeight);
+    m_progressSubject->setFont(songti(9));
+    m_progressSubject->setWordWrap(true);
+    m_progressSubject->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_progressSubject->hide();
 }
 
 void Form2::showCentred()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        const QPoint centre = owner && owner->isVisible() ? owner->frameGeometry().center() : free.center();
+        QRect place(QPoint(), frameGeometry().size());
+        place.moveCenter(centre);
+        place.moveLeft(std::clamp(place.left(), free.left(), std::max(free.left(), free.right() + 1 - place.width())));
+        place.moveTop(std::clamp(place.top(), free.top(), std::max(free.top(), free.bottom() + 1 - place.height())));
+        move(place.topLeft());
+    }
     show();
 }
 
 void Form2::setProgressRole(const QString& text, bool cancellable)
 {
+    m_role = Role::Progress;
     for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_addressPrompt, m_address, m_write})
         w->hide();
     m_welcome->setText(text);
@@ -87,6 +104,14 @@ void Form2::setProgressRole(const QString& text, bool cancellable)
     m_progressBar->hide();
     m_progressCancel->setVisible(cancellable);
     m_progressCancel->setEnabled(true);
+    setProgressSubject(QString());
+}
+
+void Form2::setProgressSubject(const QString& subject)
+{
+    m_progressSubject->setText(subject);
+    m_progressSubject->setVisible(!subject.isEmpty());
+    setFixedSize(Twips::toPx(kWidth), Twips::toPx(subject.isEmpty() ? kHeight : kHeight + kSubjectHeight));
 }
 
 void Form2::setProgressDetail(const QString& detail)
@@ -108,12 +133,25 @@ void Form2::setProgressValue(qint64 done, qint64 total)
 
 void Form2::setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
 {
+    m_role = Role::Text;
     setWindowTitle(caption);
     for (QWidget* w : std::initializer_list<QWidget*>{m_loading, m_addressPrompt, m_address, m_write,
-                                                      m_progressDetail, m_progressBar, m_progressCancel})
+                                                      m_progressDetail, m_progressBar, m_progressCancel,
+                                                      m_progressSubject})
         w->hide();
-    m_text->resize(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
-    setFixedSize(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));
+    // No taller or wider than the screen leaves room for (a title bar and borders): the text
+    // area gives up what the window must, and scrolls.
+    QSize window(Twips::toPx(windowTwips.width()), Twips::toPx(windowTwips.height()));
+    QSize area(Twips::toPx(textTwips.width()), Twips::toPx(textTwips.height()));
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (const QScreen* on = owner ? owner->screen() : screen()) {
+        const QSize room = on->availableGeometry().size() - QSize(Twips::toPx(180), Twips::toPx(540));
+        const QSize over = (window - room).expandedTo(QSize(0, 0));
+        window -= over;
+        area -= over;
+    }
+    m_text->resize(area);
+    setFixedSize(window);
     Controls::setEditorText(m_text, text);
     m_text->show();
     m_text->raise();
@@ -121,8 +159,9 @@ void Form2::setTextRole(const QString& caption, const QString& text, QSize textT
 
 void Form2::setAddressRole()
 {
+    m_role = Role::Address;
     for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_loading, m_welcome, m_progressDetail, m_progressBar,
-                                                      m_progressCancel})
+                                                      m_progressCancel, m_progressSubject})
         w->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{m_addressPrompt, m_write, m_address})
         w->show();
@@ -133,6 +172,15 @@ void Form2::keyPressEvent(QKeyEvent* event)
     // Esc stops a transfer as its cancel button does.
     if (event->key() == Qt::Key_Escape && m_progressCancel->isVisible() && m_progressCancel->isEnabled()) {
         emit cancelClicked();
+        return;
+    }
+    const bool dialog = m_role == Role::Text || m_role == Role::Address;
+    if (dialog && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if (m_role == Role::Address && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        m_write->click();
         return;
     }
     QWidget::keyPressEvent(event);

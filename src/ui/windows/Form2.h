@@ -22,13 +22,16 @@ public:
     QLabel* loading() const { return m_loading; }
     QLineEdit* addressField() const { return m_address; }
 
-    // Shows the window centred on the screen the first time.
+    // Shows the window centred over the main window (on its screen when the main window is not
+    // shown), inside the screen's free area.
     void showCentred();
 
     // The please-wait role: the large label reading `text`, a line of detail under it (how far the
     // transfer is), and a cancel button when the transfer can stop cleanly.
     void setProgressRole(const QString& text, bool cancellable);
     void setProgressDetail(const QString& detail);
+    // Lines under the cancel button on what is being transferred; the window grows to hold them.
+    void setProgressSubject(const QString& subject);
     // The bar under the label: done of total bytes; a total of 0 hides it.
     void setProgressValue(qint64 done, qint64 total);
     // The report and help roles: the caption, the text area and the window at their sizes (twips).
@@ -45,9 +48,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc stops a transfer, closes the viewer and the address dialog; Enter in the address dialog writes.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class Role { Splash, Progress, Text, Address };
+
     QPlainTextEdit* m_text;
     QLabel* m_welcome;
     QLabel* m_loading;
@@ -57,4 +63,6 @@ private:
     QLabel* m_progressDetail;
     QProgressBar* m_progressBar;
     QPushButton* m_progressCancel;
+    QLabel* m_progressSubject;
+    Role m_role = Role::Splash;
 };

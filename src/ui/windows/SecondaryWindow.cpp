@@ -2,6 +2,8 @@
 
 #include "ui/windows/Form2.h"
 
+#include <QLineEdit>
+
 SecondaryWindow::SecondaryWindow(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 SecondaryWindow::~SecondaryWindow()
@@ -39,6 +41,21 @@ void SecondaryWindow::showCommandProgress(quint64 id, const CommandProgress& pro
             hideCommandProgress();
         return;
     }
+    Form2& form = loadProgress();
+    if (id != m_progressId || progress.text != m_progressText || !form.isVisible()) {
+        m_progressId = id;
+        m_progressText = progress.text;
+        form.setProgressRole(progress.text, progress.cancellable);
+    }
+    form.setProgressDetail(progress.detail);
+    form.setProgressSubject(progress.subject);
+    form.setProgressValue(progress.done, progress.total);
+    if (!form.isVisible())
+        form.showCentred();
+}
+
+Form2& SecondaryWindow::loadProgress()
+{
     if (!m_progress) {
         m_progress = new Form2(m_owner);
         m_progress->setObjectName(QStringLiteral("Progress"));
@@ -49,16 +66,24 @@ void SecondaryWindow::showCommandProgress(quint64 id, const CommandProgress& pro
                 emit cancelRequested(m_progressId);
         });
     }
-    Form2& form = *m_progress;
-    if (id != m_progressId || progress.text != m_progressText || !form.isVisible()) {
-        m_progressId = id;
-        m_progressText = progress.text;
-        form.setProgressRole(progress.text, progress.cancellable);
-    }
-    form.setProgressDetail(progress.detail);
-    form.setProgressValue(progress.done, progress.total);
-    if (!form.isVisible())
-        form.showCentred();
+    return *m_progress;
+}
+
+void SecondaryWindow::showNotice(const QString& text, const QString& subject)
+{
+    if (m_progressId)
+        return; // a running command's window is not taken over
+    Form2& form = loadProgress();
+    m_progressText.clear();
+    form.setProgressRole(text, false);
+    form.setProgressSubject(subject);
+    form.showCentred();
+}
+
+void SecondaryWindow::hideNotice()
+{
+    if (!m_progressId && m_progress)
+        m_progress->hide();
 }
 
 void SecondaryWindow::hideCommandProgress()
@@ -73,7 +98,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
 {
     Form2& form = load();
     form.setTextRole(caption, text, textTwips, windowTwips);
-    form.show();
+    form.showCentred();
     form.raise();
     form.activateWindow();
 }
@@ -83,5 +108,6 @@ void SecondaryWindow::showAddressDialog()
     unload();
     Form2& form = load();
     form.setAddressRole();
-    form.show();
+    form.showCentred();
+    form.addressField()->setFocus();
 }

@@ -32,6 +32,10 @@ public:
     // What the running command `id` shows; a value that is not shown hides the window.
     void showCommandProgress(quint64 id, const CommandProgress& progress);
     void hideCommandProgress();
+    // The please-wait window as a note of what a command about to be built will do (while its file
+    // is chosen); no command's progress is there yet.
+    void showNotice(const QString& text, const QString& subject);
+    void hideNotice();
 
     // The report and help viewer: one window, reused while it is open.
     void showText(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
@@ -45,6 +49,8 @@ signals:
     void cancelRequested(quint64 id);
 
 private:
+    Form2& loadProgress();
+
     QWidget* m_owner;
     QPointer<Form2> m_form;
     QPointer<Form2> m_progress;

@@ -221,6 +221,63 @@ TEST_F(FileFaults, SavesThatSucceedDespiteTheFile)
     EXPECT_EQ(temporaries(elsewhere.path()), QStringList());
 }
 
+// The mode of what a save leaves: a regular file keeps its own; whatever stood there that was no
+// regular file (a link to a device or a FIFO, a FIFO) hands nothing on, and a new file gets the
+// ordinary mode under the umask. A link to a regular file is followed and stays a link.
+TEST_F(FileFaults, SavedFilesTakeTheModeOfAFileOnly)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t ordinary = 0666 & ~mask;
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(::mkfifo(local(elsewhere.filePath("pipe")).constData(), 0666), 0);
+    ASSERT_TRUE(writeFileBytes(elsewhere.filePath("kept.txt"), "1"));
+    ASSERT_EQ(::chmod(local(elsewhere.filePath("kept.txt")).constData(), 0640), 0);
+    ASSERT_TRUE(writeFileBytes(save("own.txt"), "1"));
+    ASSERT_EQ(::chmod(local(save("own.txt")).constData(), 0600), 0);
+
+    const struct
+    {
+        const char* name;
+        const char* linkTo; // nullptr: no link
+        bool linkStays;
+        QString written;    // where the text lands
+        mode_t mode;
+    } cases[] = {
+        {"null.txt", "/dev/null", false, save("null.txt"), ordinary},
+        {"zero.txt", "/dev/zero", false, save("zero.txt"), ordinary},
+        {"pipe.txt", nullptr, false, save("pipe.txt"), ordinary}, // a FIFO in place, made below
+        {"fifolink.txt", "pipe", false, save("fifolink.txt"), ordinary},
+        {"new.txt", nullptr, false, save("new.txt"), ordinary},
+        {"own.txt", nullptr, false, save("own.txt"), 0600},
+        {"kept.txt", "kept.txt", true, elsewhere.filePath("kept.txt"), 0640},
+        {"gone.txt", "gone.txt", true, elsewhere.filePath("gone.txt"), ordinary},
+    };
+    ASSERT_EQ(::mkfifo(local(save("pipe.txt")).constData(), 0666), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.linkTo) {
+            const QString to = QLatin1String(c.linkTo).startsWith('/') ? QString::fromLatin1(c.linkTo)
+                                                                        : elsewhere.filePath(c.linkTo);
+            ASSERT_TRUE(QFile::link(to, save(c.name)));
+        }
+        ASSERT_TRUE(dirs.saveText(c.name, "2"));
+        EXPECT_EQ(QFileInfo(save(c.name)).isSymLink(), c.linkStays);
+        EXPECT_EQ(readFileBytes(c.written), "2");
+        struct stat st{};
+        ASSERT_EQ(::lstat(local(c.written).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+    }
+    // What the links pointed to is as it was.
+    struct stat null{};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    struct stat pipe{};
+    ASSERT_EQ(::stat(local(elsewhere.filePath("pipe")).constData(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
 TEST(SaveFailureRuns, EachFileIsToldOnceARun)
 {
     QTemporaryDir home;

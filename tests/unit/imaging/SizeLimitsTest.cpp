@@ -222,4 +222,47 @@ TEST(PrepareDots, RefusedPictureStaysOnTheCanvas)
     EXPECT_EQ(prompter.texts(), QStringList{kStaticWidth});
 }
 
+// What a refusal tells beside its message: the size, the limit it broke and the largest size in
+// the same proportions that the use lets through.
+TEST(SizeRefusals, SayHowFarThePictureIsOff)
+{
+    const struct
+    {
+        ImageUse use;
+        QSize size;
+        const char* detail;
+    } cases[] = {
+        {ImageUse::StaticPicture, {1000, 300}, "图片 1,000 × 300，宽度超过上限 864 像素；按原比例最大可用 864 × 259"},
+        {ImageUse::StaticPicture, {500, 700}, "图片 500 × 700，高度超过上限 560 线；按原比例最大可用 400 × 560"},
+        {ImageUse::StaticPicture, {850, 550}, "图片 850 × 550 共 467,500 像素，超过上限 464,000 像素；按原比例最大可用 846 × 547"},
+        {ImageUse::SendText, {800, 100}, "字符转换成的图片 800 × 100，宽度超过上限 768 像素；按原比例最大可用 768 × 96"},
+        {ImageUse::LargeMessagePicture, {300, 60}, "图片 300 × 60，高度超过上限 48 像素；按原比例最大可用 240 × 48"},
+        {ImageUse::SmallMessagePicture, {3104, 32}, "共 97 个字符，超过上限 94 个"},
+    };
+    QStringList told;
+    SizeRefusals::setListener([&told](const QString& detail) { told << detail; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        RecordingPrompter prompter;
+        const bool cells = cellSizeOf(c.use) > 0 && c.size.height() <= cellSizeOf(c.use);
+        told.clear();
+        EXPECT_FALSE(cells ? checkCellLimits(prompter, c.use, c.size) : checkSizeLimits(prompter, c.use, c.size));
+        // The box says what it always said; the detail goes to the listener.
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_FALSE(prompter.messages[0].text.contains(QStringLiteral("按原比例")));
+        EXPECT_EQ(told, QStringList{QString::fromUtf8(c.detail)});
+        // The size it offers passes every limit of the use.
+        const QString fits = QString::fromUtf8(c.detail).section(QStringLiteral("最大可用 "), 1);
+        if (!fits.isEmpty()) {
+            const QSize offered(fits.section(QStringLiteral(" × "), 0, 0).toInt(), fits.section(QStringLiteral(" × "), 1).toInt());
+            RecordingPrompter quiet;
+            EXPECT_TRUE(checkSizeLimits(quiet, c.use, offered)) << offered.width() << "x" << offered.height();
+        }
+    }
+    SizeRefusals::setListener(nullptr);
+    RecordingPrompter prompter;
+    EXPECT_FALSE(checkSizeLimits(prompter, ImageUse::StaticPicture, {900, 10})); // no listener: only the box
+    EXPECT_EQ(prompter.messages.size(), 1);
+}
+
 } // namespace

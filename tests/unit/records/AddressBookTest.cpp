@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 AddressBook bookOf(std::initializer_list<AddressRecord> records)
@@ -74,6 +76,49 @@ TEST(AddressBookFiles, SavedInCodePage936AndLoadedBack)
     const std::optional<AddressBook> loaded = AddressBook::load(dirs);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->records(), book.records());
+}
+
+// A save after one change writes every other line back as the file held it: bytes code page 936
+// cannot read stay, and so does a spelling the program would not write ("05").
+TEST(AddressBookFiles, LinesNobodyChangedKeepTheirBytes)
+{
+    QTemporaryDir home;
+    const ProgramDirs dirs(home.path());
+    const QByteArray original = "05\r\nbad\x81\r\n7\r\n\xd6\xd0\x81\xce\xc4\r\n9\r\nnine\r\n";
+    ASSERT_TRUE(writeFileBytes(home.filePath("data.txt"), original));
+    std::optional<AddressBook> book = AddressBook::load(dirs);
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->size(), 3);
+    EXPECT_EQ(book->at(0).description, QStringLiteral("bad\uFFFD"));
+
+    // Nothing changed: the very same file.
+    ASSERT_TRUE(book->saveAddressFile(dirs));
+    EXPECT_EQ(readFileBytes(home.filePath("data.txt")), original);
+
+    const struct
+    {
+        const char* what;
+        std::function<void(AddressBook&)> change;
+        QByteArray expected;
+    } cases[] = {
+        {"the last address", [](AddressBook& b) { b.update(2, "10", "nine"); },
+         "05\r\nbad\x81\r\n7\r\n\xd6\xd0\x81\xce\xc4\r\n10\r\nnine\r\n"},
+        {"an address beside an unreadable description", [](AddressBook& b) { b.update(0, "6", b.at(0).description); },
+         "6\r\nbad\x81\r\n7\r\n\xd6\xd0\x81\xce\xc4\r\n9\r\nnine\r\n"},
+        {"a description", [](AddressBook& b) { b.update(1, "7", QStringLiteral("七楼")); },
+         "05\r\nbad\x81\r\n7\r\n\xC6\xDF\xC2\xA5\r\n9\r\nnine\r\n"},
+        {"a record added", [](AddressBook& b) { b.append({"12", "K"}); },
+         original + "12\r\nK\r\n"},
+        {"a record deleted", [](AddressBook& b) { b.remove(1); }, "05\r\nbad\x81\r\n9\r\nnine\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileBytes(home.filePath("data.txt"), original));
+        AddressBook changed = *AddressBook::load(dirs);
+        c.change(changed);
+        ASSERT_TRUE(changed.saveAddressFile(dirs));
+        EXPECT_EQ(readFileBytes(home.filePath("data.txt")), c.expected);
+    }
 }
 
 TEST(AddressBookFiles, MarksWithoutTheirFileAreClear)

@@ -199,9 +199,11 @@ TEST_F(RecordFiles, BytesOutsideTheCodePageNeverCostALine)
     EXPECT_EQ(shown[2], "[03]:ok");
     EXPECT_EQ(shown[3], "");
 
-    // A rewrite stores what could not be read as "?" in that line only.
+    // A rewrite changes the slot's own line; the lines nobody touched keep their bytes, those the
+    // code page cannot read included.
     ASSERT_TRUE(lists.UpdateRecordSlot("JzPic", 3, "pic"));
-    EXPECT_EQ(readRaw("JzPic"), "[01]:A? B\r\n[02]:\xd6\xd0?\r\n[03]:pic");
+    EXPECT_EQ(readRaw("JzPic"), "[01]:A\x81 B\r\n[02]:\xd6\xd0\x81\r\n[03]:pic");
+    EXPECT_EQ(lists.slotText("JzPic", 2), QStringLiteral("中\uFFFD"));
 }
 
 TEST_F(RecordFiles, ASlotIsOneLine)

@@ -4,14 +4,17 @@
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "content/FontLibrary.h"
+#include "engine/LineChoice.h"
 #include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -48,6 +51,29 @@ private:
     int m_block = 0;
 };
 
+// What the download does, said in its window before the file is chosen.
+QString explanation(const LineChoice& link)
+{
+    const QLocale numbers(QLocale::English);
+    const qint64 ms = (link.msOnLine(5 + kFontBlockSize) + kFontBlockPauseMs) * kFontBlocks;
+    return QStringLiteral("把字库文件的前 %1 字节分 %2 块发给线路上的所有设备（广播），替换设备里的字库；"
+                          "每块都要设备确认。按当前 %3 波特约需 %4 秒。请选择字库文件（*.bin）。")
+        .arg(numbers.toString(kFontLibraryBytes))
+        .arg(kFontBlocks)
+        .arg(link.baud())
+        .arg((ms + 999) / 1000);
+}
+
+// The chosen file as the download's window names it.
+QString fileLine(const QString& path, qint64 size)
+{
+    const QLocale numbers(QLocale::English);
+    QString line = QStringLiteral("字库文件：%1，%2 字节").arg(QFileInfo(path).fileName(), numbers.toString(size));
+    if (size > kFontLibraryBytes)
+        line += QStringLiteral("，发送前 %1 字节").arg(numbers.toString(kFontLibraryBytes));
+    return line + QStringLiteral("，共 %1 块").arg(kFontBlocks);
+}
+
 } // namespace
 
 FontLibraryDownload::FontLibraryDownload(QWidget* form, PanelContext& context) : QObject(form), m_context(context)
@@ -63,11 +89,18 @@ void FontLibraryDownload::download()
     const QString what = QStringLiteral("下载字库");
     const QString everyDevice = QStringLiteral("广播");
     Prompter& prompter = m_context.prompter;
-    const QString path = prompter.openFile({QStringLiteral("All files (*.bin)"), m_context.dirs.programDir()});
-    if (path.isEmpty())
-        return m_context.guard.refused(what, everyDevice);
-    emit fileChosen(path);
-    if (!QFileInfo(path).isFile())
+    SecondaryWindow& windows = m_context.windows;
+    // The download's own window says what it does while the file is chosen, and then names the
+    // file; the send editor is no place for it (its text is a caption and is sent).
+    windows.showNotice(what, explanation(m_context.line));
+    // The dialog covers the window; its title says it again, in short.
+    const QString path = prompter.openFile(
+        {QStringLiteral("All files (*.bin)"), m_context.dirs.programDir(),
+         QStringLiteral("下载字库：所选文件的前 %1 字节将分 %2 块发给线路上的所有设备")
+             .arg(QLocale(QLocale::English).toString(kFontLibraryBytes))
+             .arg(kFontBlocks)});
+    windows.hideNotice();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return m_context.guard.refused(what, everyDevice);
 
     QFile file(path);
@@ -85,12 +118,13 @@ void FontLibraryDownload::download()
 
     LineCommand command = m_context.guard.command(what);
     command.target = everyDevice;
-    command.summary = QFileInfo(path).fileName();
-    command.run = [library = *library](LineSession& session) {
+    command.summary = fileLine(path, fileSize);
+    command.run = [library = *library, subject = command.summary](LineSession& session) {
         // Stopped between blocks only, so the message can say exactly how many blocks are stored.
         session.cancelBetweenStepsOnly();
         BlockPace pace(session.link(), session.clock());
         session.showProgress(QStringLiteral("正在下载字库，请稍候……"));
+        session.setSubject(subject);
         session.followTransfer([&pace](const TransferEstimate&) { return pace.detail(); });
         FontLibraryDownloader downloader(session.link(), session.clock());
         downloader.setBeforeBlock([&](int block) {

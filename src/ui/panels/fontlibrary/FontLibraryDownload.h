@@ -17,10 +17,6 @@ public:
     QPushButton* button() const { return m_button; }
     void download();
 
-signals:
-    // The chosen file, for the send editor.
-    void fileChosen(const QString& path);
-
 private:
     PanelContext& m_context;
     QPushButton* m_button;
