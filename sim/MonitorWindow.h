@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/DeviceState.h"
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <QImage>
 #include <QTimer>
@@ -36,7 +36,7 @@ public:
     void notifyChanged();
     // Shows the window, or brings it to the front when it is already shown.
     void showAndRaise();
-    void setStandard(VideoStandard standard);
+    void setStandard(preview::VideoStandard standard);
 
     // Frames drawn so far, and when the next redraw is due (nothing while the window idles).
     int framesDrawn() const { return m_framesDrawn; }
@@ -55,7 +55,7 @@ private:
 
     StateSource m_source;
     Clock m_clock;
-    std::unique_ptr<MonitorRenderer> m_renderer;
+    std::unique_ptr<preview::MonitorRenderer> m_renderer;
     QComboBox* m_standard = nullptr;
     QLabel* m_status = nullptr;
     QTimer m_timer;

@@ -1,5 +1,6 @@
 #include "content/StaticDownload.h"
 
+#include "common/NotePrompter.h"
 #include "common/Prompter.h"
 #include "imaging/DotMatrix.h"
 #include "imaging/ImageUse.h"
@@ -13,6 +14,25 @@ namespace {
 constexpr quint8 kStaticDownloadMark = 0x02;
 // Set only by the start-up picture tools; this panel shows the picture now.
 constexpr quint8 kNotStartup = 0x00;
+
+// The options a download applies: a picture's as chosen, text the plain threshold; the threshold is
+// the panel's gray adjustment either way.
+PictureOptions optionsFor(bool picture, const PictureOptions& chosen, int grayAdjustment)
+{
+    PictureOptions options = picture ? chosen : PictureOptions{};
+    options.thresholdAdjustment = grayAdjustment;
+    return options;
+}
+
+CommandWrites dotWrites(WorkCanvas& canvas, ImageUse use, const StaticDisplay& at, const PictureOptions& options,
+                        const AddressTarget& to)
+{
+    NotePrompter notes;
+    const std::optional<DotMatrix> dots = prepareDots(notes, canvas, use, options);
+    if (!dots)
+        return {{}, notes.note()};
+    return {{staticDownloadFrame(to, dots->width, dots->height, at), staticDataBlock(dots->bytes)}, {}};
+}
 
 } // namespace
 
@@ -30,6 +50,24 @@ QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, c
 QByteArray staticDataBlock(const QByteArray& dots)
 {
     return dots + char(CommandFrame::xorCheck(dots));
+}
+
+CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
+                                  const AddressTarget& to)
+{
+    if (canvas.isEmpty())
+        return {{}, QStringLiteral("还没有选择图片")};
+    return dotWrites(canvas, ImageUse::StaticPicture, at, options, to);
+}
+
+CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
+                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
+{
+    canvas.clear();
+    const RenderResult rendered = RenderStaticText(canvas, lines, style);
+    if (!rendered.ok())
+        return {{}, rendered.error};
+    return dotWrites(canvas, ImageUse::StaticText, at, optionsFor(false, {}, grayAdjustment), to);
 }
 
 StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
@@ -111,13 +149,15 @@ StaticOutcome StaticDownload::text(const QStringList& lines, const StaticTextSty
 StaticOutcome StaticDownload::send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
 {
     const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
+    const PictureOptions options = optionsFor(picture, m_options, grayAdjustment);
+    if (options.scaleToFit)
+        ScaleToFit(m_canvas, use);
     // A picture or text too large for the devices is refused before the please-wait window shows,
     // and so is a port that will not open: its message never sits under that window.
     if (!checkSizeLimits(m_prompter, use, m_canvas.size()) || !m_link.OpenPort())
         return StaticOutcome::NotSent;
     m_progress.show();
-    const std::optional<DotMatrix> dots =
-        prepareDots(m_prompter, m_canvas, use, DotThreshold::adjusted(grayAdjustment));
+    const std::optional<DotMatrix> dots = prepareDots(m_prompter, m_canvas, use, options);
     if (!dots) {
         m_link.ClosePort();
         m_progress.hide();

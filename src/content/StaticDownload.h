@@ -1,8 +1,10 @@
 #pragma once
 
 #include "content/StaticDisplay.h"
+#include "imaging/PictureOptions.h"
 #include "imaging/TextRaster.h"
 #include "link/Addressing.h"
+#include "link/CommandWrites.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +24,14 @@ struct DotMatrix;
 QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, const StaticDisplay& at);
 // The dots in one block, followed by their XOR.
 QByteArray staticDataBlock(const QByteArray& dots);
+
+// What "下载图片" would write for the picture on the canvas (at its natural size, as the dialog
+// loads it) and "下载字符" for the text: the frame and the data block, or the message the download
+// would refuse with. The canvas ends as the download leaves it (scaled, widened). Nothing is asked.
+CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
+                                  const AddressTarget& to = {});
+CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
+                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to = {});
 
 // Time the devices get to answer the parameter frame, and to store the data block once it has
 // crossed the line.
@@ -64,6 +74,10 @@ public:
 
     StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas, DownloadProgress& progress);
 
+    // How pictures become dots (dithering, inversion, scaling); their threshold is the grayAdjustment
+    // of each download. Typed text always takes the plain threshold.
+    void setPictureOptions(const PictureOptions& options) { m_options = options; }
+
     // "下载图片": the picture dialog starts in startDir.
     StaticOutcome picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
                           const Resolver& resolve);
@@ -78,4 +92,5 @@ private:
     Prompter& m_prompter;
     WorkCanvas& m_canvas;
     DownloadProgress& m_progress;
+    PictureOptions m_options;
 };

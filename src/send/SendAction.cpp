@@ -242,8 +242,7 @@ std::optional<SendAction::Prepared> SendAction::temporaryPicture(const SendInput
         return std::nullopt;
     if (!LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir()))
         return std::nullopt;
-    const std::optional<DotMatrix> dots =
-        prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, DotThreshold());
+    const std::optional<DotMatrix> dots = prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, m_pictureOptions);
     if (!dots)
         return std::nullopt;
     Prepared p;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PictureOptions.h"
 #include "imaging/TextRaster.h"
 #include "link/Addressing.h"
 #include "send/SendCommands.h"
@@ -61,6 +62,9 @@ public:
 
     SendResult run(const SendInputs& in, const Resolver& resolveAddress);
 
+    // How the temporary picture becomes dots; custom-font text always takes the plain threshold.
+    void setPictureOptions(const PictureOptions& options) { m_pictureOptions = options; }
+
     // Called with true before a send that needs more than a second on the line at its rate (a dot
     // picture, a long text at a low rate) writes its first byte, and with false once it has ended
     // however it ended, so the window can show how far the transfer has got.
@@ -103,4 +107,5 @@ private:
     const ProgramDirs& m_dirs;
     WorkCanvas& m_canvas;
     std::function<void(bool)> m_longTransfer;
+    PictureOptions m_pictureOptions;
 };

@@ -1,4 +1,4 @@
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <QFont>
 #include <QHash>
@@ -12,7 +12,15 @@
 #include <cmath>
 #include <vector>
 
-namespace sim {
+namespace preview {
+
+using sim::DeviceState;
+using sim::kShowScroll;
+using sim::kShowStatic;
+using sim::ScrollParameters;
+using sim::Shortcut;
+using sim::StaticPicture;
+using sim::StaticText;
 
 namespace {
 
@@ -727,4 +735,4 @@ const QImage& MonitorRenderer::emptyFrame() const
     return d->empty;
 }
 
-} // namespace sim
+} // namespace preview
