@@ -148,3 +148,17 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
     }
     return {};
 }
+
+CommandWrites shortcutPreviewWrites(const ShortcutSegments& segments, int number, MessageSize size)
+{
+    if (segments.isEmpty())
+        return {{}, NothingToStore.toString()};
+    const ShortcutContent content = buildShortcut(segments.preview(), size);
+    if (content.body.size() > kMaxShortcutBody)
+        return {{}, shortcutTooLongText(content.body.size())};
+    const AddressTarget all;
+    const bool calls = segments.preview().contains(QStringLiteral("Pic:"), Qt::CaseInsensitive);
+    return {{shortcutStoreFrame(all, number, size, int(content.body.size()), false), content.body,
+             shortcutScrollFrame(all, quint8(number - 1), 0)},
+            calls ? QStringLiteral("调用的图文短信存在设备里，预览画不出它们的内容") : QString()};
+}

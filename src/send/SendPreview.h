@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/Shortcut.h"
 #include "imaging/PictureOptions.h"
 #include "link/CommandWrites.h"
 #include "send/SendAction.h"
@@ -11,3 +12,8 @@
 // uses, the automatic close left out (it changes nothing until it runs out). The temporary picture
 // is `picture`, as the file dialog would load it; nothing is asked and nothing is written to a file.
 CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, const PictureOptions& options);
+
+// What "保存" of the combined shortcut editor would write, to every device, followed by the send
+// panel's call that scrolls stored shortcut `number` (1..16), for the preview. The short messages it
+// calls are the devices' own: the preview knows none of their dots, and says so.
+CommandWrites shortcutPreviewWrites(const ShortcutSegments& segments, int number, MessageSize size);

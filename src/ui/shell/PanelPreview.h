@@ -13,8 +13,10 @@ struct PanelPreview
     CommandWrites writes;
     QStringList commands; // the captions of the panel's content commands
     int command = 0;
-    // The command sends a picture as dots: the picture options and the picture choice apply.
+    // The command sends a picture as dots: the picture options apply.
     bool picture = false;
+    // One of the panel's commands sends a picture: a picture can be chosen for the preview.
+    bool takesPicture = false;
     // The threshold applies (a picture, or typed text drawn in a desktop font on the static panel).
     bool threshold = false;
     PictureOptions options;

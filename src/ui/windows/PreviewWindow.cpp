@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -121,7 +122,7 @@ PreviewWindow::PreviewWindow(const ProgramDirs& dirs, PanelSource panel, SetupSo
     m_animation.setTimerType(Qt::PreciseTimer);
     connect(&m_animation, &QTimer::timeout, this, &PreviewWindow::advance);
 
-    resize(1100, 640);
+    resize(920, 600);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -192,6 +193,18 @@ void PreviewWindow::restore()
 
 void PreviewWindow::showAndRaise()
 {
+    if (!m_placed && parentWidget() != nullptr) {
+        // Beside the main window, where the operator sees both; inside the screen.
+        m_placed = true;
+        const QRect owner = parentWidget()->frameGeometry();
+        QPoint at = owner.topRight() + QPoint(8, 0);
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+        }
+        move(at);
+    }
     show();
     raise();
     activateWindow();
@@ -265,7 +278,8 @@ void PreviewWindow::showOptions(const PanelPreview& content)
     m_invert->setChecked(content.options.invert);
     m_scale->setChecked(content.options.scaleToFit);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pickPicture, m_dithering, m_invert, m_scale})
+    m_pickPicture->setEnabled(content.takesPicture);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dithering, m_invert, m_scale})
         w->setEnabled(content.picture);
     m_threshold->setEnabled(content.threshold);
     m_pictureName->setText(content.picture ? (content.pictureName.isEmpty() ? QStringLiteral("（还没有选择图片）")

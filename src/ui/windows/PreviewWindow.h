@@ -95,4 +95,5 @@ private:
     QElapsedTimer m_sinceHeard;
     QImage m_frame;
     int m_updates = 0;
+    bool m_placed = false;
 };

@@ -620,6 +620,7 @@ std::optional<PanelPreview> SendPanel::preview()
     PanelPreview p;
     p.commands = {m_send[0]->text() + QStringLiteral("（") + m_modeList->currentText() + QStringLiteral("）")};
     p.picture = current == SendMode::StaticTemporaryPicture;
+    p.takesPicture = p.picture;
     p.threshold = p.picture;
     p.options = m_pictureChoice.options();
     p.pictureName = m_pictureChoice.fileName();

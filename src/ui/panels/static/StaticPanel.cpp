@@ -216,6 +216,8 @@ void StaticPanel::initialise(const QStringList& fonts)
     m_shift->setCurrentIndex(20);
     m_pictureChoice.restore();
     m_grayAdjustment->setText(QString::number(m_pictureChoice.options().thresholdAdjustment));
+    // Setting the lists is no editing of text: the preview starts on the picture download.
+    m_previewCommand = 0;
 }
 
 void StaticPanel::opened()
@@ -413,6 +415,7 @@ std::optional<PanelPreview> StaticPanel::preview()
     p.commands = {m_downloadPicture->text(), m_downloadText->text()};
     p.command = m_previewCommand;
     p.picture = m_previewCommand == 0;
+    p.takesPicture = true;
     p.threshold = true;
     p.options = pictureOptions();
     p.pictureName = m_pictureChoice.fileName();
