@@ -40,15 +40,8 @@ std::optional<DotMatrix> ExtractDots(const WorkCanvas& canvas, const PictureOpti
         matrix = ExtractDots(canvas, options.threshold());
     } else {
         matrix = DotMatrix{width, height, DotLayout::RowPacking, QByteArray(qsizetype(height) * bytesPerRow, '\0')};
-        const std::vector<quint8> dots = ditherDots(canvas.image(), picture, options.dithering, options.ditherLevel());
-        char* out = matrix->bytes.data();
-        for (int y = 0; y < height; ++y) {
-            const quint8* row = dots.data() + size_t(y) * size_t(picture);
-            for (int x = 0; x < picture; ++x) {
-                if (row[x])
-                    out[y * bytesPerRow + x / 8] = char(quint8(out[y * bytesPerRow + x / 8]) | (0x80 >> (x % 8)));
-            }
-        }
+        ditherDots(canvas.image(), picture, options.dithering, options.ditherLevel(), matrix->bytes.data(),
+                   bytesPerRow);
     }
     if (options.invert) {
         // Only the picture's own columns swap: the widening stays dark on the video.
