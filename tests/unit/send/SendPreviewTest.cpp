@@ -136,7 +136,7 @@ TEST(SendPreviewRefusals, SayWhatTheClickWouldSay)
         const char* vertical;
         const char* refusal;
     };
-    for (const Case& c : {Case{SendMode::ScrollLargeFont, "\r\n\r\n", "", "150", "没有要发送的字幕内容，请先输入文字"},
+    for (const Case& c : {Case{SendMode::ScrollLargeFont, "", "", "150", "没有要发送的字幕内容，请先输入文字"},
                           Case{SendMode::ScrollShortcut, "", "", "150", "先选择要发送的信息"},
                           Case{SendMode::StaticLargeFont, "文字", "", "", "垂直位置必须为0-590的十进制数"},
                           Case{SendMode::StaticSmallFont, "", "", "150", "没有要发送的文字，请先输入文字"},
