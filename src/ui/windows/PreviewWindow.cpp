@@ -84,6 +84,7 @@ PreviewWindow::PreviewWindow(const ProgramDirs& dirs, PanelSource panel, SetupSo
     m_command = new QComboBox(this);
     m_command->setObjectName(QStringLiteral("PreviewCommand"));
     m_command->setToolTip(QStringLiteral("预览哪一个命令发送后的画面"));
+    m_command->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("制式"), this));
     top->addWidget(m_standard);
