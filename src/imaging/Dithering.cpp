@@ -43,9 +43,15 @@ struct RowPacker
 class ErrorRows
 {
 public:
-    ErrorRows(int width, int rows) : m_stride(width + 2), m_errors(size_t(m_stride) * size_t(rows), 0), m_rows(rows) {}
+    ErrorRows(int width, int rows)
+        : m_stride(width + 2), m_errors(size_t(m_stride) * size_t(rows), 0), m_rows(rows)
+    {
+    }
     // Row y + ahead of the picture, from column -1.
-    int* row(int y, int ahead) { return m_errors.data() + size_t((y + ahead) % m_rows) * size_t(m_stride) + 1; }
+    int* row(int y, int ahead)
+    {
+        return m_errors.data() + size_t((y + ahead) % m_rows) * size_t(m_stride) + 1;
+    }
     void clear(int y) { std::fill_n(row(y, 0) - 1, m_stride, 0); }
 
 private:
@@ -121,10 +127,16 @@ void ditherDots(const QImage& picture, int width, Dithering dithering, int level
 {
     if (width <= 0 || picture.isNull() || width > picture.width() || width > bytesPerRow * 8)
         return;
-    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     switch (dithering) {
-    case Dithering::FloydSteinberg: floydSteinberg(rgb, width, level, out, bytesPerRow); break;
-    case Dithering::Atkinson: atkinson(rgb, width, level, out, bytesPerRow); break;
-    case Dithering::None: break;
+    case Dithering::FloydSteinberg:
+        floydSteinberg(rgb, width, level, out, bytesPerRow);
+        break;
+    case Dithering::Atkinson:
+        atkinson(rgb, width, level, out, bytesPerRow);
+        break;
+    case Dithering::None:
+        break;
     }
 }

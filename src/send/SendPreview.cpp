@@ -20,8 +20,10 @@ CaptionFont fontOf(SendMode mode)
     switch (mode) {
     case SendMode::ScrollSmallFont:
     case SendMode::ScrollSmallMessage:
-    case SendMode::StaticSmallFont: return CaptionFont::Small;
-    default: return CaptionFont::Large;
+    case SendMode::StaticSmallFont:
+        return CaptionFont::Small;
+    default:
+        return CaptionFont::Large;
     }
 }
 
@@ -40,7 +42,8 @@ std::optional<StaticPlacement> placementOf(const SendInputs& in, QString& refusa
     return at;
 }
 
-CommandWrites dotsWrites(WorkCanvas& canvas, ImageUse use, const StaticPlacement& at, const PictureOptions& options)
+CommandWrites dotsWrites(WorkCanvas& canvas, ImageUse use, const StaticPlacement& at,
+                         const PictureOptions& options)
 {
     NotePrompter notes;
     const std::optional<DotMatrix> dots = prepareDots(notes, canvas, use, options);
@@ -77,8 +80,10 @@ CommandWrites builtInStaticText(const SendInputs& in)
     const std::optional<StaticPlacement> at = placementOf(in, refusal);
     if (!at)
         return {{}, refusal};
-    return {{staticTextFrame(AddressTarget{}, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text},
-            remark};
+    return {
+        {staticTextFrame(AddressTarget{}, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())),
+         text},
+        remark};
 }
 
 std::optional<int> chosenEntry(const SendInputs& in, QString& refusal)
@@ -98,7 +103,8 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
     QString refusal;
     switch (in.mode) {
     case SendMode::ScrollLargeFont:
-    case SendMode::ScrollSmallFont: return scrollText(in);
+    case SendMode::ScrollSmallFont:
+        return scrollText(in);
     case SendMode::ScrollLargeMessage:
     case SendMode::ScrollSmallMessage: {
         const std::optional<int> entry = chosenEntry(in, refusal);
@@ -144,7 +150,8 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
         return dotsWrites(canvas, ImageUse::SendPicture, *at, options);
     }
     case SendMode::StaticLargeFont:
-    case SendMode::StaticSmallFont: return builtInStaticText(in);
+    case SendMode::StaticSmallFont:
+        return builtInStaticText(in);
     }
     return {};
 }

@@ -46,7 +46,7 @@ void update(benchmark::State& state, const QImage& picture, const PictureOptions
     StaticDisplay at;
     at.x = 0;
     at.y = 44;
-    at.background = 9;  // a transparent background under outlined dots: the renderer's most work
+    at.background = 9; // a transparent background under outlined dots: the renderer's most work
     at.brightness = 1;
     preview::DevicePreview device;
     // The preview's view at the window's first size.

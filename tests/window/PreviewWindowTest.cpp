@@ -1,6 +1,7 @@
 // The preview in the real window: it draws what the simulated device's monitor shows after the
 // program really sent the same command over a pseudo-terminal, it never touches the port, its
 // picture options reach the bytes the download sends, and they are kept per panel.
+#include "ui/windows/PreviewWindow.h"
 #include "imaging/DotMatrix.h"
 #include "imaging/WorkCanvas.h"
 #include "sim/SimPty.h"
@@ -8,7 +9,6 @@
 #include "ui/panels/send/SendPanel.h"
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
-#include "ui/windows/PreviewWindow.h"
 
 #include "WindowFixture.h"
 
@@ -127,7 +127,7 @@ TEST_F(PreviewWindowTest, StaticPictureIsWhatTheMonitorShowsAfterTheDownload)
     find<QAbstractButton>("PreviewPicture")->click();
     find<QComboBox>("PreviewDithering")->setCurrentIndex(1);
     find<QLineEdit>("Text22")->setText(QStringLiteral("120"));
-    find<QComboBox>("Combo27")->setCurrentIndex(1); // 最亮并描边
+    find<QComboBox>("Combo27")->setCurrentIndex(1);  // 最亮并描边
     find<QComboBox>("Combo13")->setCurrentIndex(14); // grey covering background
     window.updateNow();
     const QImage previewed = window.lastFrame();
@@ -210,7 +210,8 @@ TEST_F(PreviewWindowTest, WorksWithNoPortOpenAndNeverAsks)
     find<QLineEdit>("Text22")->setText(QStringLiteral("8"));
     window.updateNow();
     EXPECT_TRUE(find<QLabel>("PreviewNote")->text().isEmpty());
-    EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("静止图片"))) << window.statusText().toStdString();
+    EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("静止图片")))
+        << window.statusText().toStdString();
     EXPECT_FALSE(form->link().isOpen());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
 }

@@ -61,7 +61,8 @@ protected:
         const double lineHeight = 576.0 / m_activeLines;
         const QSizeF natural(m_frame.width(), m_frame.height() * lineHeight);
         const QSizeF fitted = natural.scaled(size(), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                            fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != QSizeF(m_frame.size()));
         painter.drawImage(target, m_frame);
     }
@@ -147,7 +148,8 @@ void PreviewWindow::buildOptions()
     m_threshold->setToolTip(QStringLiteral("点阵提取时灰度调整：越大，越浅的像素也成为点"));
     m_thresholdValue = new QLabel(QStringLiteral("0"), m_options);
     m_thresholdValue->setObjectName(QStringLiteral("PreviewThresholdValue"));
-    m_thresholdValue->setMinimumWidth(m_thresholdValue->fontMetrics().horizontalAdvance(QStringLiteral("-500")));
+    m_thresholdValue->setMinimumWidth(
+        m_thresholdValue->fontMetrics().horizontalAdvance(QStringLiteral("-500")));
 
     m_dithering = new QComboBox(m_options);
     m_dithering->setObjectName(QStringLiteral("PreviewDithering"));
@@ -283,9 +285,10 @@ void PreviewWindow::showOptions(const PanelPreview& content)
     for (QWidget* w : std::initializer_list<QWidget*>{m_dithering, m_invert, m_scale})
         w->setEnabled(content.picture);
     m_threshold->setEnabled(content.threshold);
-    m_pictureName->setText(content.picture ? (content.pictureName.isEmpty() ? QStringLiteral("（还没有选择图片）")
-                                                                            : content.pictureName)
-                                           : QString());
+    m_pictureName->setText(
+        content.picture
+            ? (content.pictureName.isEmpty() ? QStringLiteral("（还没有选择图片）") : content.pictureName)
+            : QString());
 }
 
 void PreviewWindow::updateNow()
@@ -329,5 +332,6 @@ void PreviewWindow::draw(qint64 msAfter)
 
 QString PreviewWindow::statusText() const
 {
-    return m_note->text().isEmpty() ? m_summary->text() : m_summary->text() + QStringLiteral("；") + m_note->text();
+    return m_note->text().isEmpty() ? m_summary->text()
+                                    : m_summary->text() + QStringLiteral("；") + m_note->text();
 }

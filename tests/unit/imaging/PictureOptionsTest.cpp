@@ -1,9 +1,9 @@
 // The operator's picture options: dithering, the threshold's ends, inversion, scaling to fit, and
 // the settings line they are kept in. With every option off the dots are the plain extraction's.
+#include "imaging/PictureOptions.h"
 #include "common/NotePrompter.h"
 #include "imaging/DotMatrix.h"
 #include "imaging/ImageUse.h"
-#include "imaging/PictureOptions.h"
 #include "imaging/WorkCanvas.h"
 
 #include <gtest/gtest.h>
@@ -80,13 +80,14 @@ TEST_P(DitherTest, GreyRampGivesTheHandCheckedDots)
 
 INSTANTIATE_TEST_SUITE_P(
     Ramp, DitherTest,
-    ::testing::Values(DitherCase{"FloydSteinberg", Dithering::FloydSteinberg, 0, rowsOf({0xF0, 0xA0, 0x40, 0x00})},
-                      DitherCase{"Atkinson", Dithering::Atkinson, 0, rowsOf({0xF0, 0xD0, 0x00, 0x00})},
-                      // Level 78: fewer dots; level 178: more.
-                      DitherCase{"FloydSteinbergLow", Dithering::FloydSteinberg, -200, rowsOf({0xF0, 0xA0, 0x00, 0x40})},
-                      DitherCase{"AtkinsonLow", Dithering::Atkinson, -200, rowsOf({0xF0, 0x80, 0x00, 0x00})},
-                      DitherCase{"FloydSteinbergHigh", Dithering::FloydSteinberg, 200, rowsOf({0xF0, 0xD0, 0x40, 0x00})},
-                      DitherCase{"AtkinsonHigh", Dithering::Atkinson, 200, rowsOf({0xF0, 0xF0, 0x80, 0x00})}),
+    ::testing::Values(
+        DitherCase{"FloydSteinberg", Dithering::FloydSteinberg, 0, rowsOf({0xF0, 0xA0, 0x40, 0x00})},
+        DitherCase{"Atkinson", Dithering::Atkinson, 0, rowsOf({0xF0, 0xD0, 0x00, 0x00})},
+        // Level 78: fewer dots; level 178: more.
+        DitherCase{"FloydSteinbergLow", Dithering::FloydSteinberg, -200, rowsOf({0xF0, 0xA0, 0x00, 0x40})},
+        DitherCase{"AtkinsonLow", Dithering::Atkinson, -200, rowsOf({0xF0, 0x80, 0x00, 0x00})},
+        DitherCase{"FloydSteinbergHigh", Dithering::FloydSteinberg, 200, rowsOf({0xF0, 0xD0, 0x40, 0x00})},
+        DitherCase{"AtkinsonHigh", Dithering::Atkinson, 200, rowsOf({0xF0, 0xF0, 0x80, 0x00})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A row of grey levels at the slider position k: which are dots with the devices' threshold.
@@ -115,7 +116,8 @@ TEST_P(SliderEndTest, SliderEndsMoveTheThreshold)
     ASSERT_TRUE(dots);
     const int bits = (quint8(dots->bytes[0]) << 8) | quint8(dots->bytes[1]);
     for (int x = 0; x < 16; ++x)
-        EXPECT_EQ((bits >> (15 - x)) & 1, levels[size_t(x)] <= c.lastDotLevel ? 1 : 0) << "grey " << levels[size_t(x)];
+        EXPECT_EQ((bits >> (15 - x)) & 1, levels[size_t(x)] <= c.lastDotLevel ? 1 : 0)
+            << "grey " << levels[size_t(x)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,15 +158,17 @@ TEST_P(DitherLevelEndTest, LonePixelMeetsTheLevel)
     EXPECT_EQ(dots->bytes, c.dot ? bytes({0x80, 0x00}) : bytes({0x00, 0x00}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, DitherLevelEndTest,
-    ::testing::Values(LevelCase{Dithering::FloydSteinberg, -500, 2, true},
-                      LevelCase{Dithering::FloydSteinberg, -500, 3, false},
-                      LevelCase{Dithering::Atkinson, -500, 2, true}, LevelCase{Dithering::Atkinson, -500, 3, false},
-                      LevelCase{Dithering::FloydSteinberg, 500, 252, true},
-                      LevelCase{Dithering::FloydSteinberg, 500, 253, false},
-                      LevelCase{Dithering::Atkinson, 500, 252, true}, LevelCase{Dithering::Atkinson, 500, 253, false},
-                      LevelCase{Dithering::Atkinson, 0, 127, true}, LevelCase{Dithering::Atkinson, 0, 128, false}));
+INSTANTIATE_TEST_SUITE_P(Ends, DitherLevelEndTest,
+                         ::testing::Values(LevelCase{Dithering::FloydSteinberg, -500, 2, true},
+                                           LevelCase{Dithering::FloydSteinberg, -500, 3, false},
+                                           LevelCase{Dithering::Atkinson, -500, 2, true},
+                                           LevelCase{Dithering::Atkinson, -500, 3, false},
+                                           LevelCase{Dithering::FloydSteinberg, 500, 252, true},
+                                           LevelCase{Dithering::FloydSteinberg, 500, 253, false},
+                                           LevelCase{Dithering::Atkinson, 500, 252, true},
+                                           LevelCase{Dithering::Atkinson, 500, 253, false},
+                                           LevelCase{Dithering::Atkinson, 0, 127, true},
+                                           LevelCase{Dithering::Atkinson, 0, 128, false}));
 
 TEST(DitherLevel, FollowsTheSlider)
 {
@@ -267,7 +271,8 @@ TEST_P(FitTest, LargestSizeWithinTheLimitsKeepingTheAspect)
 {
     const FitCase c = GetParam();
     EXPECT_EQ(fittedSize(c.use, c.size), c.fitted);
-    EXPECT_EQ(exceededLimit(c.use, c.fitted, {LimitCheck::Width, LimitCheck::Height, LimitCheck::Pixels}), nullptr);
+    EXPECT_EQ(exceededLimit(c.use, c.fitted, {LimitCheck::Width, LimitCheck::Height, LimitCheck::Pixels}),
+              nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,8 +320,8 @@ TEST(OptionsLine, KeepsEveryOptionAndRefusesWhatItCouldNotHaveWritten)
     EXPECT_EQ(formatPictureOptions(options), QStringLiteral("-120,2,1,0"));
     EXPECT_EQ(parsePictureOptions(QStringLiteral("-120,2,1,0")), options);
     EXPECT_EQ(parsePictureOptions(QStringLiteral(" 0, 0, 0, 0 ")), PictureOptions{});
-    for (const char* bad : {"", "0,0,0", "0,0,0,0,0", "501,0,0,0", "0,3,0,0", "0,0,2,0", "0,0,0,-1", "a,0,0,0",
-                            "0.5,0,0,0"})
+    for (const char* bad :
+         {"", "0,0,0", "0,0,0,0,0", "501,0,0,0", "0,3,0,0", "0,0,2,0", "0,0,0,-1", "a,0,0,0", "0.5,0,0,0"})
         EXPECT_FALSE(parsePictureOptions(QString::fromLatin1(bad))) << bad;
 }
 

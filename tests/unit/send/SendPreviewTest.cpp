@@ -1,8 +1,8 @@
 // The send panel's preview bytes against what a click really writes: for every mode the preview
 // draws from, SendAction runs over a pseudo-terminal to every device and the line carries exactly
 // the preview's writes.
-#include "send/SendAction.h"
 #include "send/SendPreview.h"
+#include "send/SendAction.h"
 
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
@@ -107,7 +107,8 @@ TEST_P(SendPreviewTest, PreviewWritesAreWhatTheClickWrites)
     action.setPictureOptions(options);
     const SendResult result = action.run(in, [] { return std::optional<AddressTarget>(AddressTarget{}); });
     ASSERT_TRUE(result.sent) << prompter.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(pty.read(int(expected.size()), 3000).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    EXPECT_EQ(pty.read(int(expected.size()), 3000).toHex(' ').toStdString(),
+              expected.toHex(' ').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,11 +137,12 @@ TEST(SendPreviewRefusals, SayWhatTheClickWouldSay)
         const char* vertical;
         const char* refusal;
     };
-    for (const Case& c : {Case{SendMode::ScrollLargeFont, "", "", "150", "没有要发送的字幕内容，请先输入文字"},
-                          Case{SendMode::ScrollShortcut, "", "", "150", "先选择要发送的信息"},
-                          Case{SendMode::StaticLargeFont, "文字", "", "", "垂直位置必须为0-590的十进制数"},
-                          Case{SendMode::StaticSmallFont, "", "", "150", "没有要发送的文字，请先输入文字"},
-                          Case{SendMode::StaticTemporaryPicture, "", "", "150", "还没有选择图片"}}) {
+    for (const Case& c :
+         {Case{SendMode::ScrollLargeFont, "", "", "150", "没有要发送的字幕内容，请先输入文字"},
+          Case{SendMode::ScrollShortcut, "", "", "150", "先选择要发送的信息"},
+          Case{SendMode::StaticLargeFont, "文字", "", "", "垂直位置必须为0-590的十进制数"},
+          Case{SendMode::StaticSmallFont, "", "", "150", "没有要发送的文字，请先输入文字"},
+          Case{SendMode::StaticTemporaryPicture, "", "", "150", "还没有选择图片"}}) {
         SendInputs in;
         in.mode = c.mode;
         in.editorText = QString::fromUtf8(c.editor);
