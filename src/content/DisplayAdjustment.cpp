@@ -35,21 +35,25 @@ std::optional<NudgeReply> decodeNudgeReply(const QByteArray& bytes)
     return NudgeReply{high * 256 + low, quint8(high ^ low) == quint8(bytes[2])};
 }
 
-std::optional<int> NudgeOffset(SerialLink& link, Prompter& prompter, NudgeAxis axis, NudgeDirection direction)
+std::optional<NudgeReply> NudgeOffset(SerialLink& link, Prompter& prompter, NudgeAxis axis, NudgeDirection direction)
 {
+    constexpr int kAnswerBytes = 3;
     if (!link.WriteBytes(nudgeFrame(axis, direction)))
         return std::nullopt;
-    if (link.ReceiveReply(3, kAdjustmentReplyMs) == QLatin1String("Err")) {
+    const QByteArray answers = link.ReceiveAnswers(kAnswerBytes, kAdjustmentReplyMs);
+    if (answers.size() < kAnswerBytes) {
         if (!link.failed())
             prompter.inform(kNoAnswer);
         return std::nullopt;
     }
-    const std::optional<NudgeReply> reply = decodeNudgeReply(link.LastReplyBytes());
-    if (!reply)
-        return std::nullopt;
+    std::optional<NudgeReply> reply = decodeNudgeReply(answers.left(kAnswerBytes));
+    bool whole = answers.size() % kAnswerBytes == 0;
+    for (qsizetype i = kAnswerBytes; whole && i < answers.size(); i += kAnswerBytes)
+        whole = decodeNudgeReply(answers.mid(i, kAnswerBytes))->checkOk;
+    reply->checkOk = reply->checkOk && whole;
     if (!reply->checkOk)
         prompter.inform(QStringLiteral("通信应答错误！2"));
-    return reply->position;
+    return reply;
 }
 
 bool SaveDisplayParams(SerialLink& link, Prompter& prompter, const StaticDisplay& at)

@@ -43,10 +43,12 @@ std::optional<NudgeReply> decodeNudgeReply(const QByteArray& bytes);
 
 inline constexpr int kAdjustmentReplyMs = 1550;
 
-// One nudge on a port the caller has opened. The new position, also when its check byte is wrong
-// (the operator is told "通信应答错误！2" and the position is still the device's best word);
-// nothing when no answer came ("通信应答错误！") or the write failed (the link told the operator).
-std::optional<int> NudgeOffset(SerialLink& link, Prompter& prompter, NudgeAxis axis, NudgeDirection direction);
+// One nudge on a port the caller has opened. Every device on the line answers with its new
+// position; the first device's is taken. A check byte that is wrong, or answers that are not whole,
+// still give the first position (the device's best word) with checkOk false, and the operator is
+// told "通信应答错误！2"; nothing when no answer came ("通信应答错误！") or the write failed (the link
+// told the operator).
+std::optional<NudgeReply> NudgeOffset(SerialLink& link, Prompter& prompter, NudgeAxis axis, NudgeDirection direction);
 
 // Opens the port, sends the place and attribute for every device to set and keep, waits for 0x99
 // and closes the port. "通信应答错误！" when it does not come; success shows nothing.

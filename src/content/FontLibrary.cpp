@@ -8,6 +8,7 @@
 
 namespace {
 const QString kFontAck = QStringLiteral("55");
+constexpr char kFontAckByte = 0x55;
 } // namespace
 
 QByteArray fontBlockHeader(int block)
@@ -75,17 +76,32 @@ FontDownloadResult FontLibraryDownloader::run(const QByteArray& library)
         }
         if (!m_link.WriteBytes(fontBlockHeader(block)) || !m_link.DrainOutput() ||
             !m_link.WriteBytes(library.mid(qsizetype(block) * kFontBlockSize, kFontBlockSize))) {
-            result.end = FontDownloadEnd::LinkFailed;
+            result.end = m_link.cancelled() ? FontDownloadEnd::Cancelled : FontDownloadEnd::LinkFailed;
             break;
         }
         // The device answers once the whole block has crossed the line and been stored; at a slow
-        // speed the block alone takes seconds (8.5 s at 4,800 baud).
-        result.reply = m_link.ReceiveReply(1, kFontAckTimeoutMs, m_link.msStillOnLine());
-        if (result.reply != kFontAck) {
-            result.end = m_link.failed() ? FontDownloadEnd::LinkFailed : FontDownloadEnd::NotAcknowledged;
+        // speed the block alone takes seconds (8.5 s at 4,800 baud). Every device on the line
+        // answers with its own 0x55: the first ends the wait, the others arrive during the pause.
+        const int acks = m_link.ReceiveAcknowledgements(kFontAckByte, kFontAckTimeoutMs, m_link.msStillOnLine(), 0);
+        result.reply = acks > 0 ? kFontAck : acks == 0 ? QStringLiteral("Err") : toHexText(m_link.LastReplyBytes());
+        if (acks <= 0) {
+            result.end = m_link.cancelled()  ? FontDownloadEnd::Cancelled
+                         : m_link.failed()   ? FontDownloadEnd::LinkFailed
+                                             : FontDownloadEnd::NotAcknowledged;
             break;
         }
         m_clock.pause(kFontBlockPauseMs);
+        const QByteArray late = m_link.TakeLateInput();
+        if (late.count(kFontAckByte) != late.size()) {
+            result.reply = toHexText(late);
+            result.end = FontDownloadEnd::NotAcknowledged;
+            break;
+        }
+        if (m_link.cancelled()) {
+            result.block = block + 1;
+            result.end = FontDownloadEnd::Cancelled;
+            break;
+        }
     }
     m_link.ClosePort();
     return result;

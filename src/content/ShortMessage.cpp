@@ -95,9 +95,9 @@ QString pictureRecordText(QSize strip, const QString& path)
            halfWidth(QFileInfo(path).fileName());
 }
 
-ShortMessageDownload::ShortMessageDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas,
-                                           RecordLists& records, const ProgramDirs& dirs)
-    : m_link(link), m_prompter(prompter), m_canvas(canvas), m_records(records), m_dirs(dirs)
+ShortMessageDownload::ShortMessageDownload(Prompter& prompter, WorkCanvas& canvas, RecordLists& records,
+                                           const ProgramDirs& dirs)
+    : m_prompter(prompter), m_canvas(canvas), m_records(records), m_dirs(dirs)
 {
 }
 
@@ -110,9 +110,9 @@ std::optional<DotMatrix> messageTextStrip(Prompter& prompter, WorkCanvas& canvas
     }
     MessageTextStyle style = in.style;
     style.cellSize = messageCellSize(in.size);
-    const RenderResult rendered = RenderMessageText(canvas, in.text.split(QStringLiteral("\r\n")), style);
-    if (!rendered.ok()) {
-        prompter.critical(rendered.error);
+    const RenderResult result = RenderMessageText(canvas, in.text.split(QStringLiteral("\r\n")), style);
+    if (!result.ok()) {
+        prompter.critical(result.error);
         return std::nullopt;
     }
     return prepareDots(prompter, canvas, textUse(in.size), DotThreshold());
@@ -127,63 +127,59 @@ CommandWrites messageTextWrites(const MessageTextInput& in)
         return {{}, notes.note()};
     const ShortMessageHeader header{in.size, in.slot, true, strip->cellCount()};
     return {{shortMessageFrame(AddressTarget{}, header), shortMessageData(*strip, MessageKind::Text)},
-            in.showNow ? QString() : QStringLiteral("没有勾选“下载完毕立即显示”：下载后设备只保存，这里画出调用它时的样子")};
+            in.showNow ? QString()
+                       : QStringLiteral("没有勾选“下载完毕立即显示”：下载后设备只保存，这里画出调用它时的样子")};
 }
 
-MessageOutcome ShortMessageDownload::text(const MessageTextInput& in, const Resolver& resolveAddress)
+std::optional<PreparedMessage> ShortMessageDownload::prepareText(const MessageTextInput& in,
+                                                                 const Resolver& resolveAddress, bool* rendered)
 {
-    MessageOutcome outcome;
+    if (rendered)
+        *rendered = false;
     const std::optional<DotMatrix> strip = messageTextStrip(m_prompter, m_canvas, in);
     if (!strip)
-        return outcome;
-    outcome.rendered = true;
-
-    const ShortMessageHeader header{in.size, in.slot, in.showNow, strip->cellCount()};
-    outcome.sent = send(header, shortMessageData(*strip, MessageKind::Text), resolveAddress);
-    if (outcome.sent)
-        outcome.recorded = record(in.size, in.slot, textRecordText(in.text));
-    return outcome;
-}
-
-MessageOutcome ShortMessageDownload::picture(const MessagePictureInput& in, const Resolver& resolveAddress)
-{
-    MessageOutcome outcome;
-    const std::optional<LoadedPicture> loaded = LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir());
-    if (!loaded)
-        return outcome;
-    const std::optional<DotMatrix> strip = prepareDots(m_prompter, m_canvas, pictureUse(in.size), DotThreshold());
-    if (!strip)
-        return outcome;
-    outcome.rendered = true;
-
-    const ShortMessageHeader header{in.size, in.slot, in.showNow, strip->cellCount()};
-    outcome.sent = send(header, shortMessageData(*strip, MessageKind::Picture), resolveAddress);
-    if (outcome.sent)
-        outcome.recorded =
-            record(in.size, in.slot, pictureRecordText(QSize(strip->width, strip->height), loaded->path));
-    return outcome;
-}
-
-bool ShortMessageDownload::send(const ShortMessageHeader& header, const QByteArray& data,
-                                const Resolver& resolveAddress)
-{
+        return std::nullopt;
+    if (rendered)
+        *rendered = true;
     const std::optional<AddressTarget> to = resolveAddress();
     if (!to)
-        return false;
-    if (m_starting)
-        m_starting();
-    if (!m_link.OpenPort())
-        return false;
-    const bool ok = m_link.WriteBytes(shortMessageFrame(*to, header)) && m_link.DrainOutput() &&
-                    m_link.WriteBytes(data) && m_link.DrainOutput();
-    m_link.ClosePort();
-    return ok;
+        return std::nullopt;
+    return PreparedMessage{ShortMessageHeader{in.size, in.slot, in.showNow, strip->cellCount()},
+                           shortMessageData(*strip, MessageKind::Text), *to, textRecordText(in.text)};
 }
 
-bool ShortMessageDownload::record(MessageSize size, int slot, const QString& text)
+std::optional<PreparedMessage> ShortMessageDownload::preparePicture(const MessagePictureInput& in,
+                                                                    const Resolver& resolveAddress)
 {
+    const std::optional<LoadedPicture> loaded = LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir());
+    if (!loaded)
+        return std::nullopt;
+    const std::optional<DotMatrix> strip = prepareDots(m_prompter, m_canvas, pictureUse(in.size), DotThreshold());
+    if (!strip)
+        return std::nullopt;
+    const std::optional<AddressTarget> to = resolveAddress();
+    if (!to)
+        return std::nullopt;
+    return PreparedMessage{ShortMessageHeader{in.size, in.slot, in.showNow, strip->cellCount()},
+                           shortMessageData(*strip, MessageKind::Picture), *to,
+                           pictureRecordText(QSize(strip->width, strip->height), loaded->path)};
+}
+
+bool SendShortMessage(SerialLink& link, const PreparedMessage& message)
+{
+    if (!link.OpenPort())
+        return false;
+    const bool ok = link.WriteBytes(shortMessageFrame(message.to, message.header)) && link.DrainOutput() &&
+                    link.WriteBytes(message.data) && link.DrainOutput();
+    link.ClosePort();
+    return ok && !link.failed();
+}
+
+bool ShortMessageDownload::record(const PreparedMessage& message)
+{
+    const MessageSize size = message.header.size;
     QString error;
-    if (m_records.UpdateRecordSlot(messageRecordFile(size), slot, text, &error))
+    if (m_records.UpdateRecordSlot(messageRecordFile(size), message.header.slot, message.recordText, &error))
         return true;
     // The device has the message; only this computer's note of it is missing.
     m_prompter.inform(QStringLiteral("图文短信已发送，但无法更新记录文件%1.TXT：%2").arg(messageRecordFile(size), error),

@@ -80,38 +80,42 @@ struct MessagePictureInput
     bool showNow = true;
 };
 
-struct MessageOutcome
+// A message that passed its checks: the frame's header, the cells and where they go, and the line
+// the record file gets once it is on the line.
+struct PreparedMessage
 {
-    bool rendered = false; // the text passed its checks; the panel remembers it
-    bool sent = false;     // the frame and the cells went out
-    bool recorded = false; // the record file holds the slot's new line
+    ShortMessageHeader header;
+    QByteArray data;
+    AddressTarget to;
+    QString recordText;
 };
 
-// Text or picture to cells, cells to the devices, then the slot's line in the record file.
+// The frame, then the cells, each drained; opens and closes the port. False when the port could
+// not be opened or a write failed (already shown). The devices never confirm a stored message.
+bool SendShortMessage(SerialLink& link, const PreparedMessage& message);
+
+// Text or picture to cells before anything goes out, and the slot's line in the record file after.
 // Every refusal (empty text, character height, size and cell limits, a cancelled file choice,
-// the address) comes before the port is opened. The devices never confirm a stored message.
+// the address) comes before the port is opened.
 class ShortMessageDownload
 {
 public:
     using Resolver = std::function<std::optional<AddressTarget>()>;
 
-    ShortMessageDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas, RecordLists& records,
-                         const ProgramDirs& dirs);
+    ShortMessageDownload(Prompter& prompter, WorkCanvas& canvas, RecordLists& records, const ProgramDirs& dirs);
 
-    // Runs once the address is known, just before the port opens (the panel shows its progress).
-    void setTransferStarting(std::function<void()> starting) { m_starting = std::move(starting); }
-
-    MessageOutcome text(const MessageTextInput& in, const Resolver& resolveAddress);
-    MessageOutcome picture(const MessagePictureInput& in, const Resolver& resolveAddress);
+    // `rendered` tells whether the text passed its checks (the panel remembers it then), even when
+    // the address was refused afterwards.
+    std::optional<PreparedMessage> prepareText(const MessageTextInput& in, const Resolver& resolveAddress,
+                                               bool* rendered = nullptr);
+    std::optional<PreparedMessage> preparePicture(const MessagePictureInput& in, const Resolver& resolveAddress);
+    // The slot's new line once the message went out; false (and the operator told) when the file
+    // could not be written.
+    bool record(const PreparedMessage& message);
 
 private:
-    bool send(const ShortMessageHeader& header, const QByteArray& data, const Resolver& resolveAddress);
-    bool record(MessageSize size, int slot, const QString& text);
-
-    SerialLink& m_link;
     Prompter& m_prompter;
     WorkCanvas& m_canvas;
     RecordLists& m_records;
     const ProgramDirs& m_dirs;
-    std::function<void()> m_starting;
 };

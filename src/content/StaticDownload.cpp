@@ -24,16 +24,6 @@ PictureOptions optionsFor(bool picture, const PictureOptions& chosen, int grayAd
     return options;
 }
 
-CommandWrites dotWrites(WorkCanvas& canvas, ImageUse use, const StaticDisplay& at, const PictureOptions& options,
-                        const AddressTarget& to)
-{
-    NotePrompter notes;
-    const std::optional<DotMatrix> dots = prepareDots(notes, canvas, use, options);
-    if (!dots)
-        return {{}, notes.note()};
-    return {{staticDownloadFrame(to, dots->width, dots->height, at), staticDataBlock(dots->bytes)}, {}};
-}
-
 } // namespace
 
 QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, const StaticDisplay& at)
@@ -50,24 +40,6 @@ QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, c
 QByteArray staticDataBlock(const QByteArray& dots)
 {
     return dots + char(CommandFrame::xorCheck(dots));
-}
-
-CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
-                                  const AddressTarget& to)
-{
-    if (canvas.isEmpty())
-        return {{}, QStringLiteral("还没有选择图片")};
-    return dotWrites(canvas, ImageUse::StaticPicture, at, options, to);
-}
-
-CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
-                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
-{
-    canvas.clear();
-    const RenderResult rendered = RenderStaticText(canvas, lines, style);
-    if (!rendered.ok())
-        return {{}, rendered.error};
-    return dotWrites(canvas, ImageUse::StaticText, at, optionsFor(false, {}, grayAdjustment), to);
 }
 
 StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
@@ -119,49 +91,109 @@ StaticDownload::StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas&
 {
 }
 
-StaticOutcome StaticDownload::picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
-                                      const Resolver& resolve)
+namespace {
+
+std::optional<StaticDots> extractDots(Prompter& prompter, WorkCanvas& canvas, bool picture, const StaticDisplay& at,
+                                      int grayAdjustment, const AddressTarget& to, const PictureOptions& chosen = {})
+{
+    const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
+    const PictureOptions options = optionsFor(picture, chosen, grayAdjustment);
+    if (options.scaleToFit)
+        ScaleToFit(canvas, use);
+    // A picture or text too large for the devices is refused before anything else happens.
+    if (!checkSizeLimits(prompter, use, canvas.size()))
+        return std::nullopt;
+    std::optional<DotMatrix> dots = prepareDots(prompter, canvas, use, options);
+    if (!dots)
+        return std::nullopt;
+    return StaticDots{to, std::move(*dots), at, QString()};
+}
+
+CommandWrites writesOf(const std::optional<StaticDots>& prepared, const NotePrompter& notes)
+{
+    if (!prepared)
+        return {{}, notes.note()};
+    return {{staticDownloadFrame(prepared->to, prepared->dots.width, prepared->dots.height, prepared->at),
+             staticDataBlock(prepared->dots.bytes)},
+            {}};
+}
+
+} // namespace
+
+CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
+                                  const AddressTarget& to)
+{
+    if (canvas.isEmpty())
+        return {{}, QStringLiteral("还没有选择图片")};
+    NotePrompter notes;
+    return writesOf(extractDots(notes, canvas, true, at, options.thresholdAdjustment, to, options), notes);
+}
+
+CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
+                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
+{
+    canvas.clear();
+    const RenderResult rendered = RenderStaticText(canvas, lines, style);
+    if (!rendered.ok())
+        return {{}, rendered.error};
+    NotePrompter notes;
+    return writesOf(extractDots(notes, canvas, false, at, grayAdjustment, to), notes);
+}
+
+std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& canvas, const StaticDisplay& at,
+                                               int grayAdjustment, const QString& startDir,
+                                               const StaticResolver& resolve, const PictureOptions& options)
 {
     // An empty queue is told before the operator picks a file that could not be sent anyway.
     const std::optional<AddressTarget> to = resolve();
     if (!to)
-        return StaticOutcome::NotSent;
-    if (!LoadPictureFile(m_prompter, m_canvas, startDir))
-        return StaticOutcome::NotSent;
-    return send(true, at, grayAdjustment, *to);
+        return std::nullopt;
+    const std::optional<LoadedPicture> picture = LoadPictureFile(prompter, canvas, startDir);
+    if (!picture)
+        return std::nullopt;
+    std::optional<StaticDots> prepared = extractDots(prompter, canvas, true, at, grayAdjustment, *to, options);
+    if (prepared)
+        prepared->summary = pictureSummary(picture->path, picture->size);
+    return prepared;
+}
+
+std::optional<StaticDots> PrepareStaticText(Prompter& prompter, WorkCanvas& canvas, const QStringList& lines,
+                                            const StaticTextStyle& style, const StaticDisplay& at,
+                                            int grayAdjustment, const StaticResolver& resolve)
+{
+    const std::optional<AddressTarget> to = resolve();
+    if (!to)
+        return std::nullopt;
+    canvas.clear();
+    const RenderResult rendered = RenderStaticText(canvas, lines, style);
+    if (!rendered.ok()) {
+        prompter.critical(rendered.error);
+        return std::nullopt;
+    }
+    std::optional<StaticDots> prepared = extractDots(prompter, canvas, false, at, grayAdjustment, *to);
+    if (prepared)
+        prepared->summary = lines.join(QLatin1Char(' '));
+    return prepared;
+}
+
+StaticOutcome StaticDownload::picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
+                                      const Resolver& resolve)
+{
+    return send(PrepareStaticPicture(m_prompter, m_canvas, at, grayAdjustment, startDir, resolve, m_options));
 }
 
 StaticOutcome StaticDownload::text(const QStringList& lines, const StaticTextStyle& style, const StaticDisplay& at,
                                    int grayAdjustment, const Resolver& resolve)
 {
-    const std::optional<AddressTarget> to = resolve();
-    if (!to)
-        return StaticOutcome::NotSent;
-    m_canvas.clear();
-    const RenderResult rendered = RenderStaticText(m_canvas, lines, style);
-    if (!rendered.ok()) {
-        m_prompter.critical(rendered.error);
-        return StaticOutcome::NotSent;
-    }
-    return send(false, at, grayAdjustment, *to);
+    return send(PrepareStaticText(m_prompter, m_canvas, lines, style, at, grayAdjustment, resolve));
 }
 
-StaticOutcome StaticDownload::send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
+StaticOutcome StaticDownload::send(const std::optional<StaticDots>& prepared)
 {
-    const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
-    const PictureOptions options = optionsFor(picture, m_options, grayAdjustment);
-    if (options.scaleToFit)
-        ScaleToFit(m_canvas, use);
-    // A picture or text too large for the devices is refused before the please-wait window shows,
-    // and so is a port that will not open: its message never sits under that window.
-    if (!checkSizeLimits(m_prompter, use, m_canvas.size()) || !m_link.OpenPort())
+    // A port that will not open is told before the please-wait window shows: its message never
+    // sits under that window.
+    if (!prepared || !m_link.OpenPort())
         return StaticOutcome::NotSent;
     m_progress.show();
-    const std::optional<DotMatrix> dots = prepareDots(m_prompter, m_canvas, use, options);
-    if (!dots) {
-        m_link.ClosePort();
-        m_progress.hide();
-        return StaticOutcome::NotSent;
-    }
-    return SendStaticDots(m_link, m_prompter, m_progress, to, *dots, at);
+    return SendStaticDots(m_link, m_prompter, m_progress, prepared->to, prepared->dots, prepared->at);
 }

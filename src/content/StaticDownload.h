@@ -13,10 +13,11 @@
 #include <functional>
 #include <optional>
 
+#include "imaging/DotMatrix.h"
+
 class Prompter;
 class SerialLink;
 class WorkCanvas;
-struct DotMatrix;
 
 // The static panel's download frame (class 0x88), 16 + q bytes: the picture's size, its place and
 // attribute, the queue inside the frame, and a check byte, the XOR of everything from byte 4 on.
@@ -65,12 +66,34 @@ enum class StaticOutcome
 StaticOutcome SendStaticDots(SerialLink& link, Prompter& prompter, DownloadProgress& progress, const AddressTarget& to,
                              const DotMatrix& dots, const StaticDisplay& at);
 
+// A download that passed its checks: the dots and where they go, ready for SendStaticDots.
+struct StaticDots
+{
+    AddressTarget to;
+    DotMatrix dots;
+    StaticDisplay at;
+    QString summary; // the picture's file and size, or the text, for the history
+};
+
+using StaticResolver = std::function<std::optional<AddressTarget>()>;
+
+// The steps of a download before the port: the target, the picture dialog or the rendering, the
+// size limits and the dots. Nothing when refused or cancelled (the operator was told).
+// A picture takes the operator's picture options (dithering, inversion, scaling to fit) with the
+// threshold of grayAdjustment; typed text always the plain threshold.
+std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& canvas, const StaticDisplay& at,
+                                               int grayAdjustment, const QString& startDir,
+                                               const StaticResolver& resolve, const PictureOptions& options = {});
+std::optional<StaticDots> PrepareStaticText(Prompter& prompter, WorkCanvas& canvas, const QStringList& lines,
+                                            const StaticTextStyle& style, const StaticDisplay& at,
+                                            int grayAdjustment, const StaticResolver& resolve);
+
 // A picture file or rendered text downloaded as the devices' static picture. The caller has read
 // the panel's fields; every check and dialog comes before the port is opened.
 class StaticDownload
 {
 public:
-    using Resolver = std::function<std::optional<AddressTarget>()>;
+    using Resolver = StaticResolver;
 
     StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas, DownloadProgress& progress);
 
@@ -86,7 +109,7 @@ public:
                        int grayAdjustment, const Resolver& resolve);
 
 private:
-    StaticOutcome send(bool picture, const StaticDisplay& at, int grayAdjustment, const AddressTarget& to);
+    StaticOutcome send(const std::optional<StaticDots>& prepared);
 
     SerialLink& m_link;
     Prompter& m_prompter;

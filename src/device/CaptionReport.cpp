@@ -241,9 +241,11 @@ std::optional<CaptionReportReply> RequestCaptionReport(SerialLink& link, Prompte
     const int blockSize = captionReportBlockSize(reply.header);
     if (beforeBlock)
         beforeBlock(blockSize);
-    // The time-out restarts with every byte, so a long text is read whole at any line speed.
-    if (link.ReceiveReply(blockSize, 150) == QLatin1String("Err"))
-        return noDevice();
+    // The time-out restarts with every byte, so a long text is read whole at any line speed; the
+    // whole wait stays within twice the block's time on the line and a margin.
+    const int boundMs = 2 * link.msOnLine(blockSize) + 2000;
+    if (link.ReceiveReply(blockSize, 150, 0, boundMs) == QLatin1String("Err"))
+        return link.cancelled() ? std::nullopt : noDevice();
     reply.block = link.LastReplyBytes().left(blockSize);
     link.ClosePort();
     return reply;

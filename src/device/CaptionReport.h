@@ -33,8 +33,10 @@ struct CaptionReportReply
     QByteArray block;
 };
 
-// Asks the device at `address` for its report and reads both parts whole, whatever their length.
-// `beforeBlock` runs once the header has told the block's size. Nothing after telling the operator
-// that no device answered (or after a port failure, already shown). Opens and closes the port.
+// Asks the device at `address` for its report and reads both parts whole. `beforeBlock` runs once
+// the header has told the block's size. The block's wait is bounded by twice its time on the line
+// plus a margin, however slowly its bytes trickle in. Nothing after telling the operator that no
+// device answered or that the answer was not a report (or after a port failure, already shown).
+// Opens and closes the port.
 std::optional<CaptionReportReply> RequestCaptionReport(SerialLink& link, Prompter& prompter, quint8 address,
                                                        const std::function<void(int blockBytes)>& beforeBlock = {});

@@ -1,6 +1,7 @@
 #include "device/Maintenance.h"
 
 #include "common/Prompter.h"
+#include "link/BaudCode.h"
 #include "link/CommandFrame.h"
 #include "link/SerialLink.h"
 
@@ -50,4 +51,17 @@ bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value)
     }
     link.ClosePort();
     return acknowledged;
+}
+
+bool SendBaudChange(SerialLink& link, int baudCode)
+{
+    if (link.OpenPortReported() != 0)
+        return false;
+    const bool sent =
+        link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::SetBaud, {0x77, quint8(baudCode)})) &&
+        link.DrainOutput();
+    link.ClosePort();
+    if (sent && !link.failed())
+        link.setSettings(settingsText(baudCode));
+    return sent && !link.failed();
 }

@@ -39,6 +39,11 @@ bool SendDisplaySwitch(SerialLink& link, const AddressTarget& to, DisplaySwitch 
 bool SendCaptionSwitch(SerialLink& link, const AddressTarget& to, bool on);
 bool SendDeviceControl(SerialLink& link, const AddressTarget& to, DeviceControl code);
 
+// 5A 5B FF 17 77 b at the line's current speed to every device, which switch to baud code b at once
+// and do not answer; the port then runs at b. Opens the port when it is closed and closes it.
+// False when the port could not be opened or the write failed (already shown).
+bool SendBaudChange(SerialLink& link, int baudCode);
+
 // The toolbar's caption switch: always to every device, each of which acknowledges with 0x99.
 // value 0 switches the caption layer off, 1 on. True when the devices acknowledged.
 bool SendCaptionToggle(SerialLink& link, Prompter& prompter, int value);

@@ -118,3 +118,8 @@ std::optional<LoadedPicture> LoadPictureFile(Prompter& prompter, WorkCanvas& can
     }
     return LoadedPicture{path, canvas.size()};
 }
+
+QString pictureSummary(const QString& path, QSize size)
+{
+    return QStringLiteral("%1（%2 x %3）").arg(QFileInfo(path).fileName()).arg(size.width()).arg(size.height());
+}

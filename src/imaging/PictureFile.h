@@ -33,3 +33,6 @@ struct LoadedPicture
 // Nothing when the operator cancelled or the file could not be read; in the second case the
 // operator has been told why. Either way the operation ends with nothing sent.
 std::optional<LoadedPicture> LoadPictureFile(Prompter& prompter, WorkCanvas& canvas, const QString& startDir);
+
+// "logo.png（320 x 80）": a picture's file name and size, for the history.
+QString pictureSummary(const QString& path, QSize size);

@@ -242,10 +242,12 @@ void NetworkPort::collect(int timeoutMs)
     if (timeoutMs > 0 && pollOne(m_fd, POLLIN, timeoutMs, &revents) <= 0)
         return;
     char buffer[4096];
-    for (;;) {
+    // A server that streams without pause must not keep the caller here: at most a cap's worth a call.
+    for (qsizetype taken = 0; taken < kInputCapBytes;) {
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             received(QByteArrayView(buffer, n));
+            taken += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -256,6 +258,13 @@ void NetworkPort::collect(int timeoutMs)
         markDropped();
         return;
     }
+}
+
+void NetworkPort::received(QByteArrayView bytes)
+{
+    m_input.append(bytes);
+    if (m_input.size() > kInputCapBytes)
+        m_input.remove(0, m_input.size() - kInputCapBytes);
 }
 
 int NetworkPort::inputCount()

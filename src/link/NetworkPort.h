@@ -69,7 +69,7 @@ protected:
     // confirm before data flows. 0 or a comm-error code.
     virtual int startSession(int baud);
     // Bytes that came from the server; a raw line takes them all as data.
-    virtual void received(QByteArrayView bytes) { m_input.append(bytes); }
+    virtual void received(QByteArrayView bytes);
     // What goes on the connection for data the program writes.
     virtual QByteArray encode(QByteArrayView data) const { return data.toByteArray(); }
 

@@ -201,6 +201,8 @@ void Rfc2217Port::received(QByteArrayView bytes)
 {
     QByteArray reply;
     m_codec.feed(bytes, &m_input, &reply);
+    if (m_input.size() > kInputCapBytes)
+        m_input.remove(0, m_input.size() - kInputCapBytes);
     if (!reply.isEmpty())
         sendRaw(reply);
 }

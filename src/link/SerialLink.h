@@ -26,10 +26,10 @@ struct TransferEstimate
 // where it has a reply, exactly that many bytes are awaited. Between commands the port is closed
 // so other programs may use it.
 //
-// No call blocks the window without bound: writes, drains and reply waits let pending window
-// events run every few tens of milliseconds (the one-command guard of the window keeps a second
-// command out meanwhile). A failed write is shown once, closes the port and fails every further
-// write and wait of the command, so nothing is recorded as sent.
+// It lives on the line thread of its port and blocks there: writes, drains and reply waits pass a
+// checkpoint every few tens of milliseconds, where a cancelled command ends. A failed write is
+// shown once, closes the port and fails every further write and wait of the command, so nothing is
+// recorded as sent.
 class SerialLink
 {
 public:
@@ -43,6 +43,9 @@ public:
     void setSettings(const QString& settings) { m_settings = settings; }
     int baud() const;
     QString devicePath() const;
+    // The device path for the port number, fixed by the command (the window's port map is not read
+    // from the line thread); empty: the port map's.
+    void setDevicePath(const QString& path) { m_devicePath = path; }
     const PortMap& ports() const { return m_ports; }
     // Tests hand in ports of their own; the program uses makeSerialPort.
     void setPortFactory(PortFactory factory) { m_factory = std::move(factory); }
@@ -67,7 +70,12 @@ public:
     // Only bytes that came after the last command was written count (the first wait after a
     // write); a second wait without a write starts from an empty input. The whole wait never takes
     // longer than (count + 1) time-outs plus the allowance, however noisy the line.
-    QString ReceiveReply(int count, int timeoutMs, int lineAllowanceMs = 0);
+    // `boundMs` (when positive) bounds the whole wait more tightly, for a long reply whose bytes may
+    // trickle in.
+    QString ReceiveReply(int count, int timeoutMs, int lineAllowanceMs = 0, int boundMs = 0);
+    // How far the reply wait under way has got: bytes counted of those awaited.
+    int replySeen() const { return m_replySeen; }
+    int replyCount() const { return m_replyCount; }
     QByteArray LastReplyBytes() const { return m_lastReply; }
     // The answers to a broadcast that each device acknowledges with one byte `ack`: the number of
     // devices that did (a bus may hold one or many), 0 when none answered, -1 when anything but
@@ -75,7 +83,15 @@ public:
     // ReceiveReply); the wait ends once the line has been quiet a moment after an answer, and never
     // later than the time-out and allowance from its start, however noisy the line. The bytes are
     // kept in LastReplyBytes.
-    int ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowanceMs = 0);
+    // `settleMs` replaces that quiet time; 0 ends the wait as soon as an answer is in (the caller
+    // then checks what comes late with TakeLateInput).
+    int ReceiveAcknowledgements(char ack, int timeoutMs, int lineAllowanceMs = 0, int settleMs = -1);
+    // Every answer of a broadcast that each device answers with `unitBytes` bytes: what came until
+    // the line was quiet a moment after the first answer (empty when nothing came in time). Bounded
+    // like ReceiveAcknowledgements.
+    QByteArray ReceiveAnswers(int unitBytes, int timeoutMs, int lineAllowanceMs = 0);
+    // What arrived since the last wait, without waiting: late answers of other devices.
+    QByteArray TakeLateInput();
 
     // Milliseconds `bytes` take on the line at the current rate (ten bits a byte).
     int msOnLine(qint64 bytes) const;
@@ -84,21 +100,32 @@ public:
     TransferEstimate transfer() const;
     // Every byte written since the program started; the status line takes differences of it.
     qint64 bytesWritten() const { return m_bytesWritten; }
-    // True once a write of the current command failed.
+    // True once a write of the current command failed, or it was cancelled.
     bool failed() const { return m_failed; }
+    // The comm-error code of that failure; 0 when none or when the command was cancelled.
+    int failureCode() const { return m_failureCode; }
+    bool cancelled() const { return m_cancelled; }
+    // A new command: the failure of the one before is not its own.
+    void beginCommand();
+    // Waits until the last write has had the time it needs at the line's rate to leave, and checks
+    // that the line is still there (a network connection can drop with its bytes in the server's
+    // buffer). False, with the failure shown, when it went away; false when cancelled.
+    bool SettleOnLine();
 
     void ShowCommError(int code);
 
-    // Lets pending window events run; called once for every reply byte counted and every few tens
-    // of milliseconds while the link waits.
-    void setEventPump(std::function<void()> pump) { m_pump = std::move(pump); }
+    // Called once for every reply byte counted and every few tens of milliseconds while the link
+    // writes or waits; false cancels the command there (the port is closed, nothing is shown).
+    void setCheckpoint(std::function<bool()> checkpoint) { m_checkpoint = std::move(checkpoint); }
     // Runs before the "port does not exist" message, so the port list can fall back to "关闭".
     void setPortMissingHandler(std::function<void()> handler) { m_portMissing = std::move(handler); }
 
 private:
     int openQuietly();
     void fail(int code);
-    void pump();
+    // False once the command has been cancelled.
+    bool checkpoint();
+    QByteArray collectAnswers(int timeoutMs, int lineAllowanceMs, int settleMs);
     // True (and the failure shown) when the network connection went away during a wait.
     bool connectionLost();
     qint64 now() const;
@@ -114,11 +141,18 @@ private:
     QStringList m_errorDetails; // of the last failed open
     bool m_replyMayBeWaiting = false; // a command was written since the last reply wait
     bool m_failed = false;
+    bool m_cancelled = false;
+    bool m_settling = false;
+    int m_failureCode = 0;
+    QString m_devicePath;
     qint64 m_bytesWritten = 0;
     qint64 m_writeTotal = 0;
     qint64 m_writeHanded = 0;
     qint64 m_writeStartMs = 0;
-    std::function<void()> m_pump;
+    qint64 m_lastPending = 0;
+    int m_replySeen = 0;
+    int m_replyCount = 0; // of the handed bytes, those the port still held at the last look
+    std::function<bool()> m_checkpoint;
     std::function<void()> m_portMissing;
 };
 

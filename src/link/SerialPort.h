@@ -47,6 +47,10 @@ public:
     virtual bool setsLineSpeed() const { return true; }
 };
 
+// The most input a port keeps: a little more than the longest answer of a device (a caption report
+// of 65,574 bytes). A line that sends more (noise, a server streaming garbage) loses the oldest.
+inline constexpr qsizetype kInputCapBytes = 72 * 1024;
+
 // Makes the port for a device path; the link asks for a new one at every open.
 using PortFactory = std::function<std::unique_ptr<SerialPort>(const QString& path)>;
 

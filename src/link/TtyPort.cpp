@@ -218,6 +218,9 @@ void TtyPort::collect()
     if (n < 0 && errno != EAGAIN && errno != EINTR)
         m_error = ioErrorCode(errno);
     m_input.resize(old + (n > 0 ? n : 0));
+    // A line full of noise never grows the input beyond what the longest answer needs.
+    if (m_input.size() > kInputCapBytes)
+        m_input.remove(0, m_input.size() - kInputCapBytes);
 }
 
 int TtyPort::inputCount()

@@ -43,11 +43,25 @@ CaptionFont fontOf(SendMode mode)
 
 SendAction::SendAction(SerialLink& link, Prompter& prompter, Clock& clock, const ProgramDirs& dirs,
                        WorkCanvas& canvas)
-    : m_link(link), m_prompter(prompter), m_clock(clock), m_dirs(dirs), m_canvas(canvas)
+    : m_link(&link), m_prompter(prompter), m_clock(&clock), m_dirs(dirs), m_canvas(canvas)
+{
+}
+
+SendAction::SendAction(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas)
+    : m_prompter(prompter), m_dirs(dirs), m_canvas(canvas)
 {
 }
 
 SendResult SendAction::run(const SendInputs& in, const Resolver& resolveAddress)
+{
+    const std::optional<SendPlan> plan = prepare(in, resolveAddress);
+    Q_ASSERT(m_link && m_clock);
+    if (!plan || !TransmitSendPlan(*m_link, *m_clock, *plan, m_longTransfer))
+        return {};
+    return finish(in, *plan);
+}
+
+std::optional<SendPlan> SendAction::prepare(const SendInputs& in, const Resolver& resolveAddress)
 {
     // The entry rule keeps the field at most 60000; an empty field means no automatic close.
     int seconds = 0;
@@ -55,63 +69,78 @@ SendResult SendAction::run(const SendInputs& in, const Resolver& resolveAddress)
         const std::optional<qint64> value = TextFile::parseRounded(in.secondsText);
         if (!value || *value < 0 || *value > kMaxSeconds) {
             m_prompter.critical(QStringLiteral("定时时间必须为0-60000的十进制数"), kErrorTitle);
-            return {};
+            return std::nullopt;
         }
         seconds = int(*value);
     }
-    if (in.mode == SendMode::ScrollLargeFont || in.mode == SendMode::ScrollSmallFont)
-        return scrollText(in, seconds, resolveAddress);
-    return listOrStatic(in, seconds, resolveAddress);
+    std::optional<SendPlan> plan = in.mode == SendMode::ScrollLargeFont || in.mode == SendMode::ScrollSmallFont
+                                       ? scrollText(in, seconds, resolveAddress)
+                                       : listOrStatic(in, seconds, resolveAddress);
+    if (plan) {
+        plan->seconds = seconds;
+        plan->scrollLayer = isScrollMode(in.mode);
+    }
+    return plan;
 }
 
-SendResult SendAction::scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress)
+SendResult SendAction::finish(const SendInputs& in, const SendPlan& plan)
 {
+    SendResult result;
+    result.sent = true;
+    result.countdownSeconds = plan.seconds;
+    if (plan.remembered) {
+        remember(in.mode, *plan.remembered);
+        result.lastText = plan.remembered;
+    }
+    if (plan.keepsParams)
+        saveParams(in);
+    return result;
+}
+
+std::optional<SendPlan> SendAction::scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress)
+{
+    Q_UNUSED(seconds);
     const QString hex = EncodeCaptionText(in.editorText);
     if (hex.size() / 4 > kMaxScrollCharacters) {
         m_prompter.critical(QStringLiteral("超出范围，最多能发送%1个字符").arg(kMaxScrollCharacters), kErrorTitle);
-        return {};
+        return std::nullopt;
     }
     // Nothing to scroll: a frame announcing zero bytes would leave the device's line empty.
     if (hex.isEmpty()) {
         m_prompter.critical(QStringLiteral("没有要发送的字幕内容，请先输入文字"), kErrorTitle);
-        return {};
+        return std::nullopt;
     }
     const std::optional<AddressTarget> to = resolveAddress();
     if (!to)
-        return {};
-    LinePlan plan;
-    plan.parts = scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, fromHexText(hex));
-    if (!transmit(plan, *to, seconds, true))
-        return {};
-
-    SendResult result;
-    result.sent = true;
-    remember(in.mode, in.editorText);
-    result.lastText = in.editorText;
-    result.countdownSeconds = seconds;
-    return result;
+        return std::nullopt;
+    SendPlan plan;
+    plan.to = *to;
+    plan.plan.parts = scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, fromHexText(hex));
+    plan.remembered = in.editorText;
+    plan.summary = in.editorText;
+    return plan;
 }
 
-SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress)
+std::optional<SendPlan> SendAction::listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress)
 {
     const int rows = listRows(in.mode);
     if (in.mode == SendMode::ScrollShortcut && in.rowText.trimmed().isEmpty()) {
         m_prompter.critical(QStringLiteral("先选择要发送的信息"));
-        return {};
+        return std::nullopt;
     }
     const std::optional<AddressTarget> to = resolveAddress();
     if (!to)
-        return {};
+        return std::nullopt;
     int entry = 0;
     if (rows > 0) {
         if (in.rowText.trimmed().isEmpty()) {
             m_prompter.critical(QStringLiteral("先选择要发送的信息"));
-            return {};
+            return std::nullopt;
         }
         const std::optional<int> row = TextFile::parseWholeNumber(in.rowText);
         if (!row || *row < 1 || *row > rows) {
             m_prompter.critical(QStringLiteral("行号必须为1-%1之间的整数").arg(rows), kErrorTitle);
-            return {};
+            return std::nullopt;
         }
         entry = *row - 1;
     }
@@ -146,52 +175,47 @@ SendResult SendAction::listOrStatic(const SendInputs& in, int seconds, const Res
     }
     // A refused text or picture, or a cancelled choice, ends the send: no automatic close.
     if (!prepared)
-        return {};
-    if (!transmit(prepared->plan, *to, seconds, isScrollMode(in.mode)))
-        return {};
-
-    SendResult result;
-    result.sent = true;
-    result.countdownSeconds = seconds;
-    if (prepared->remembered) {
-        remember(in.mode, *prepared->remembered);
-        result.lastText = prepared->remembered;
-    }
-    saveParams(in);
-    return result;
+        return std::nullopt;
+    prepared->to = *to;
+    prepared->keepsParams = true;
+    if (rows > 0 && prepared->summary.isEmpty())
+        prepared->summary = QStringLiteral("第 %1 条").arg(entry + 1);
+    return prepared;
 }
 
-bool SendAction::transmit(const LinePlan& plan, const AddressTarget& to, int seconds, bool scrollLayer)
+bool TransmitSendPlan(SerialLink& link, Clock& clock, const SendPlan& send, const std::function<void(bool)>& longTransfer)
 {
-    if (!m_link.OpenPort())
+    const LinePlan& plan = send.plan;
+    if (!link.OpenPort())
         return false;
     qint64 total = 0;
     for (const QByteArray& part : plan.parts)
         total += part.size();
-    const bool shown = m_longTransfer && m_link.msOnLine(total) > kLongTransferMs;
+    const bool shown = longTransfer && link.msOnLine(total) > SendAction::kLongTransferMs;
     if (shown)
-        m_longTransfer(true);
+        longTransfer(true);
     const auto hide = qScopeGuard([&] {
         if (shown)
-            m_longTransfer(false);
+            longTransfer(false);
     });
     bool ok = true;
     for (qsizetype i = 0; ok && i < plan.parts.size(); ++i) {
         if (i == 1 && plan.pauseAfterFirstMs > 0)
-            m_clock.pause(plan.pauseAfterFirstMs);
-        ok = m_link.WriteBytes(plan.parts.at(i)) && m_link.DrainOutput();
+            clock.pause(plan.pauseAfterFirstMs);
+        ok = link.WriteBytes(plan.parts.at(i)) && link.DrainOutput();
     }
     if (ok && plan.settleMs > 0) {
-        m_link.ClosePort();
-        m_clock.pause(plan.settleMs);
+        link.ClosePort();
+        ok = !link.failed();
+        clock.pause(plan.settleMs);
     }
-    if (ok && seconds > 0) {
-        m_clock.pause(20);
-        ok = m_link.OpenPort() && m_link.WriteBytes(autoCloseFrame(to, quint16(seconds), scrollLayer)) &&
-             m_link.DrainOutput();
+    if (ok && send.seconds > 0) {
+        clock.pause(20);
+        ok = link.OpenPort() && link.WriteBytes(autoCloseFrame(send.to, quint16(send.seconds), send.scrollLayer)) &&
+             link.DrainOutput();
     }
-    m_link.ClosePort();
-    return ok;
+    link.ClosePort();
+    return ok && !link.failed() && !link.cancelled();
 }
 
 std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
@@ -229,6 +253,7 @@ std::optional<SendAction::Prepared> SendAction::customFont(const SendInputs& in,
         return std::nullopt;
     Prepared p;
     p.plan = dotsPlan(to, *at, *dots);
+    p.summary = in.editorText;
     // Turned into columns, the editor shows a form of the text that is not kept.
     if (in.horizontal)
         p.remembered = in.editorText;
@@ -240,17 +265,19 @@ std::optional<SendAction::Prepared> SendAction::temporaryPicture(const SendInput
     const std::optional<StaticPlacement> at = placement(in);
     if (!at)
         return std::nullopt;
-    if (!LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir()))
+    const std::optional<LoadedPicture> picture = LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir());
+    if (!picture)
         return std::nullopt;
     const std::optional<DotMatrix> dots = prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, m_pictureOptions);
     if (!dots)
         return std::nullopt;
     Prepared p;
     p.plan = dotsPlan(to, *at, *dots);
+    p.summary = pictureSummary(picture->path, picture->size);
     return p;
 }
 
-SendAction::LinePlan SendAction::dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots)
+LinePlan SendAction::dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots)
 {
     LinePlan plan;
     plan.parts = {pictureShowFrame(to, dots.width, dots.height, at), dots.bytes};
@@ -286,6 +313,7 @@ std::optional<SendAction::Prepared> SendAction::builtInStaticText(const SendInpu
     Prepared p;
     p.plan.parts = {staticTextFrame(to, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text};
     p.remembered = in.editorText;
+    p.summary = in.editorText;
     return p;
 }
 

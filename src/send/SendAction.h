@@ -51,6 +51,34 @@ struct SendResult
     int countdownSeconds = 0;
 };
 
+// What a send puts on the line, in order; each part is written and drained.
+struct LinePlan
+{
+    QList<QByteArray> parts;
+    int pauseAfterFirstMs = 0; // between a picture's frame and its dots
+    int settleMs = 0;          // after the last part, with the port closed
+};
+
+// A send that passed its checks: the bytes and where they go, built on the window's thread, and
+// what the mode keeps once they are on the line.
+struct SendPlan
+{
+    LinePlan plan;
+    AddressTarget to;
+    int seconds = 0;          // the automatic close ordered after the send; 0: none
+    bool scrollLayer = true;  // which layer that close ends
+    std::optional<QString> remembered;
+    bool keepsParams = false; // a static mode keeps its display settings
+    QString summary;          // for the history: the caption's text, the picture's file and size
+};
+
+// Opens the port, writes the plan, orders the automatic close when the plan has one and closes the
+// port. `longTransfer` is called with true before a send that needs more than a second on the line
+// at its rate writes its first byte, and with false once it has ended however it ended. False when
+// the port could not be opened or a write failed (already shown).
+bool TransmitSendPlan(SerialLink& link, Clock& clock, const SendPlan& plan,
+                      const std::function<void(bool)>& longTransfer = {});
+
 // One click of a send button: checks, addressing, the mode's commands, the automatic close and
 // what the mode remembers. Every refusal is told to the operator before anything is written.
 class SendAction
@@ -59,51 +87,42 @@ public:
     using Resolver = std::function<std::optional<AddressTarget>()>;
 
     SendAction(SerialLink& link, Prompter& prompter, Clock& clock, const ProgramDirs& dirs, WorkCanvas& canvas);
+    // Without a line: for prepare and finish only.
+    SendAction(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas);
 
+    // The three steps at once: prepare, transmit, finish.
     SendResult run(const SendInputs& in, const Resolver& resolveAddress);
+    // Checks, the picture dialog, rendering and addressing: everything that can refuse or ask,
+    // before the port is touched. Nothing when refused (the operator was told).
+    std::optional<SendPlan> prepare(const SendInputs& in, const Resolver& resolveAddress);
+    // After the plan went out: the memo of the mode's last text and its display settings.
+    SendResult finish(const SendInputs& in, const SendPlan& plan);
 
     // How the temporary picture becomes dots; custom-font text always takes the plain threshold.
     void setPictureOptions(const PictureOptions& options) { m_pictureOptions = options; }
 
-    // Called with true before a send that needs more than a second on the line at its rate (a dot
-    // picture, a long text at a low rate) writes its first byte, and with false once it has ended
-    // however it ended, so the window can show how far the transfer has got.
+    // See TransmitSendPlan.
     void setLongTransferHandler(std::function<void(bool)> handler) { m_longTransfer = std::move(handler); }
     // Beyond this, a transfer shows its progress.
     static constexpr int kLongTransferMs = 1000;
 
 private:
-    // What a send puts on the line, in order; each part is written and drained.
-    struct LinePlan
-    {
-        QList<QByteArray> parts;
-        int pauseAfterFirstMs = 0; // between a picture's frame and its dots
-        int settleMs = 0;          // after the last part, with the port closed
-    };
-    // A send that passed its checks: its bytes, and the text the mode keeps once they went out.
-    struct Prepared
-    {
-        LinePlan plan;
-        std::optional<QString> remembered;
-    };
+    using Prepared = SendPlan;
 
-    SendResult scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress);
-    SendResult listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress);
+    std::optional<SendPlan> scrollText(const SendInputs& in, int seconds, const Resolver& resolveAddress);
+    std::optional<SendPlan> listOrStatic(const SendInputs& in, int seconds, const Resolver& resolveAddress);
     // The static steps; nothing when the text or picture was refused or the choice cancelled.
     std::optional<Prepared> customFont(const SendInputs& in, const AddressTarget& to);
     std::optional<Prepared> temporaryPicture(const SendInputs& in, const AddressTarget& to);
     std::optional<Prepared> builtInStaticText(const SendInputs& in, const AddressTarget& to);
     static LinePlan dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots);
-    // Opens the port, writes the plan, orders the automatic close when seconds > 0 and closes the
-    // port. False when the port could not be opened or a write failed (already shown).
-    bool transmit(const LinePlan& plan, const AddressTarget& to, int seconds, bool scrollLayer);
     void remember(SendMode mode, const QString& text);
     void saveParams(const SendInputs& in);
     std::optional<StaticPlacement> placement(const SendInputs& in);
 
-    SerialLink& m_link;
+    SerialLink* m_link = nullptr;
     Prompter& m_prompter;
-    Clock& m_clock;
+    Clock* m_clock = nullptr;
     const ProgramDirs& m_dirs;
     WorkCanvas& m_canvas;
     std::function<void(bool)> m_longTransfer;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -29,6 +30,7 @@ public:
         int failCode = CommError::PortMissing;
         bool stalled = false;
         int opens = 0;
+        std::atomic<int> closes{0}; // a line thread closes while the window's thread looks
         // Called with every write: a device's answer can be scheduled from here.
         std::function<void(const QByteArray&)> onWrite;
 
@@ -43,7 +45,12 @@ public:
         m_open = true;
         return CommError::None;
     }
-    void close() override { m_open = false; }
+    void close() override
+    {
+        if (m_open)
+            ++m_line.closes;
+        m_open = false;
+    }
     bool isOpen() const override { return m_open; }
 
     qint64 write(const char* data, qint64 size, int timeoutMs) override

@@ -4,6 +4,7 @@
 #include "PictureFiles.h"
 #include "link/PortMap.h"
 #include "ui/panels/send/SendPanel.h"
+#include "engine/CommandProgress.h"
 #include "ui/shell/Form1.h"
 #include "ui/widgets/Controls.h"
 #include "ui/windows/Form2.h"
@@ -51,7 +52,16 @@ protected:
         return *form;
     }
     template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
-    void choosePort() { Controls::choose(find<QComboBox>("Combo1"), 1); }
+    void choosePort()
+    {
+        Controls::choose(find<QComboBox>("Combo1"), 1);
+        form->lines().waitUntilIdle();
+    }
+    void click(const char* name)
+    {
+        find<QPushButton>(name)->click();
+        form->lines().waitUntilIdle();
+    }
     QPlainTextEdit* editor() const { return find<QPlainTextEdit>("RichTextBox1(0)"); }
     QString save(const char* name) const { return dirs.saveFile(QLatin1String(name)); }
     QString picture(int width, int height) { return writeBlackPicture(home.filePath("picture.bmp"), width, height); }
@@ -78,17 +88,18 @@ TEST_F(WindowFaults, PictureThatTakesSecondsShowsItsProgressWhileItGoesOut)
     form->link().setSettings("9600,N,8,1"); // 768 x 173 dots: 17 s on the line
     Controls::choose(find<QComboBox>("Combo8"), int(SendMode::StaticTemporaryPicture));
     prompter.picks << picture(768, 173);
+    // What the window showed while the dots went out, as the line reported their progress.
     bool shownWhileDotsWent = false;
-    line.onWrite = [&](const QByteArray& bytes) {
-        Form2* progress = form->form2();
-        if (bytes.size() == 768 / 8 * 173)
+    QObject::connect(&form->lines(), &Lines::progressChanged, [&](quint64, const CommandProgress& p) {
+        Form2* progress = form->progressWindow();
+        if (p.shown && p.total == 768 / 8 * 173)
             shownWhileDotsWent = progress && progress->isVisible() &&
                                  progress->welcome()->text() == QString::fromUtf8("正在发送请稍等...");
-    };
-    find<QPushButton>("Command25(0)")->click();
+    });
+    click("Command25(0)");
     EXPECT_TRUE(shownWhileDotsWent);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
-    EXPECT_TRUE(!form->form2() || !form->form2()->isVisible());
+    EXPECT_TRUE(!form->progressWindow() || !form->progressWindow()->isVisible());
     EXPECT_TRUE(QFileInfo::exists(save("ls_pic_cs.txt")));
 }
 
@@ -99,7 +110,7 @@ TEST_F(WindowFaults, UnpluggedAdapterEndsTheSendWithOneMessageAndNothingRecorded
     line.failAfterBytes = 7;
     Controls::setEditorText(editor(), "AB");
     find<QLineEdit>("Text18")->setText("30");
-    find<QPushButton>("Command25(0)")->click();
+    click("Command25(0)");
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8("该串口不存在！\r\n找不到设备 /dev/ttyUSB0，请检查它是否已插好。")});
     EXPECT_EQ(readFileBytes(save("Fszk_Gdd.TXT")), "<missing>");
     // No countdown: the seconds stay as typed and the field keeps its colour.

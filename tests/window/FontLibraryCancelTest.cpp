@@ -22,6 +22,7 @@ protected:
         ports.set(1, sim.slavePath());
         start();
         Controls::choose(form->topBar()->portList(), 1);
+        waitForLine();
     }
     sim::SimPty sim;
 };
@@ -40,14 +41,15 @@ TEST_F(FontLibraryCancel, CancelAfterBlockTwoLeavesThreeBlocksAndSaysSo)
     QTimer operatorHand;
     operatorHand.setInterval(5);
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
-        if (!sim.log().filter(QStringLiteral("font library block 2")).isEmpty() && form->form2()) {
-            detailAtClick = form->form2()->findChild<QLabel*>(QStringLiteral("ProgressDetail"))->text();
-            form->form2()->findChild<QPushButton*>(QStringLiteral("ProgressCancel"))->click();
+        if (!sim.log().filter(QStringLiteral("font library block 2")).isEmpty() && form->progressWindow()) {
+            detailAtClick = form->progressWindow()->findChild<QLabel*>(QStringLiteral("ProgressDetail"))->text();
+            form->progressWindow()->findChild<QPushButton*>(QStringLiteral("ProgressCancel"))->click();
             operatorHand.stop();
         }
     });
     operatorHand.start();
     find<QPushButton>("Command18")->click();
+    waitForLine();
 
     EXPECT_TRUE(detailAtClick.startsWith(QStringLiteral("第 3 块，共 51 块，约剩 "))) << detailAtClick.toStdString();
     ASSERT_FALSE(prompter.messages.isEmpty());
@@ -57,7 +59,7 @@ TEST_F(FontLibraryCancel, CancelAfterBlockTwoLeavesThreeBlocksAndSaysSo)
     ASSERT_TRUE(sim.waitForReceived(3 * (5 + kFontBlockSize), 2000));
     EXPECT_EQ(sim.received().size(), 3 * (5 + kFontBlockSize));
     EXPECT_EQ(sim.device(0).fontBlocksReceived, 3);
-    EXPECT_TRUE(form->form2() == nullptr || form->form2()->isHidden());
+    EXPECT_TRUE(form->progressWindow() == nullptr || form->progressWindow()->isHidden());
 }
 
 } // namespace

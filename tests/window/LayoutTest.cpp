@@ -160,6 +160,7 @@ protected:
     {
         Controls::setEditorText(find<QPlainTextEdit>("RichTextBox1(0)"), text);
         button("Command25(0)")->click();
+        waitForLine();
     }
 
     ManualClock testClock;

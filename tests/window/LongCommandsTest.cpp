@@ -27,7 +27,7 @@ protected:
             QMetaObject::invokeMethod(
                 form.get(),
                 [this] {
-                    Form2* window = form->form2();
+                    Form2* window = form->progressWindow();
                     if (!window || !detail.isEmpty())
                         return;
                     detail = window->findChild<QLabel*>("ProgressDetail")->text();
@@ -47,9 +47,11 @@ TEST_F(LongCommands, DeviceReadShowsTheRateAndStops)
     ports.set(1, sim.slavePath());
     start();
     Controls::choose(find<QComboBox>("Combo1"), 1);
+    waitForLine();
     cancelWhenHeard(sim, "bytes at 2400 baud");
     prompter.answers = {MsgAnswer::Yes};
     find<QPushButton>("Command14")->click();
+    waitForLine();
     sim.setLogSink({});
 
     EXPECT_EQ(detail, QString::fromUtf8("正在尝试 2400 波特（第 2 种，共 8 种）"));
@@ -67,6 +69,7 @@ TEST_F(LongCommands, LongScanShowsWhereItIsAndStops)
     ports.set(1, sim.slavePath());
     start();
     Controls::choose(find<QComboBox>("Combo1"), 1);
+    waitForLine();
     auto* address = find<QLineEdit>("Text8(0)");
     auto* list = find<QTreeWidget>("ListView1");
     for (int a = 1; a <= 30; ++a) {
@@ -76,6 +79,7 @@ TEST_F(LongCommands, LongScanShowsWhereItIsAndStops)
     }
     cancelWhenHeard(sim, "to 05  0x12");
     find<QPushButton>("Command28")->click();
+    waitForLine();
     sim.setLogSink({});
 
     // The detail names the address asked when the cancel came, of 30, with the two found so far.
@@ -89,7 +93,7 @@ TEST_F(LongCommands, LongScanShowsWhereItIsAndStops)
               QString::fromUtf8("扫描已停止，已询问%1个地址。\r\n共检测到2个连接的设备，分别为：\r\n地址码为：1的设备\r\n"
                                 "地址码为：3的设备\r\n")
                   .arg(asked));
-    EXPECT_TRUE(!form->form2() || form->form2()->isHidden()); // the progress window is gone
+    EXPECT_TRUE(!form->progressWindow() || form->progressWindow()->isHidden()); // the progress window is gone
 }
 
 } // namespace

@@ -71,6 +71,7 @@ protected:
         ports.set(1, sim.slavePath());
         start(layout);
         Controls::choose(form->topBar()->portList(), 1);
+        waitForLine();
     }
 
     PreviewWindow& preview()
@@ -92,10 +93,12 @@ protected:
         return QImage(dir + QStringLiteral("/monitor-final.png")).convertToFormat(QImage::Format_RGB32);
     }
 
-    // Runs the command's button and waits until the device has heard everything.
+    // Runs the command's button, lets its line finish it and waits until the device has heard
+    // everything.
     void click(const char* button)
     {
         find<QAbstractButton>(button)->click();
+        waitForLine();
         ASSERT_TRUE(sim.waitUntilAllRead(5000));
     }
 

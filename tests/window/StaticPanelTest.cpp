@@ -8,6 +8,7 @@
 #include "ui/windows/SecondaryWindow.h"
 
 #include "WindowFixture.h"
+#include "engine/CommandProgress.h"
 #include "sim/SimPty.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,7 @@ protected:
         ports.set(1, sim.slavePath());
         start();
         Controls::choose(form->topBar()->portList(), 1);
+        waitForLine();
     }
 
     sim::SimPty sim{{sim::DeviceConfig{0, 0x21, 5}}}; // 38,400 baud
@@ -164,7 +166,7 @@ TEST_F(StaticPanelWindow, PleaseWaitWindowFollowsTheBlock)
     QList<int> values;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        Form2* f = form->form2();
+        Form2* f = form->progressWindow();
         if (!f || !f->isVisible())
             return;
         EXPECT_EQ(f->welcome()->text(), QStringLiteral("正在下载请稍等..."));
@@ -176,10 +178,11 @@ TEST_F(StaticPanelWindow, PleaseWaitWindowFollowsTheBlock)
     });
     sampler.start(100);
     find<QAbstractButton>("Command30")->click();
+    waitForLine();
     sampler.stop();
 
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("下载完成！")});
-    EXPECT_FALSE(form->form2() && form->form2()->isVisible());
+    EXPECT_FALSE(form->progressWindow() && form->progressWindow()->isVisible());
     // 2.8 s of line time, refreshed every 200 ms: many different lines, each further on.
     ASSERT_GE(details.size(), 4) << details.join(QLatin1Char('|')).toStdString();
     QList<int> sent;
@@ -197,12 +200,12 @@ TEST_F(StaticPanelWindow, PleaseWaitWindowFollowsTheBlock)
 
 TEST(ProgressDetail, BytesOnTheLineAndTimeLeft)
 {
-    EXPECT_EQ(SecondaryWindow::transferText(0, 10801, 2813), QStringLiteral("已发送 0 / 10,801 字节，约剩 3 秒"));
-    EXPECT_EQ(SecondaryWindow::transferText(3726, 14191, 10930),
+    EXPECT_EQ(transferText(0, 10801, 2813), QStringLiteral("已发送 0 / 10,801 字节，约剩 3 秒"));
+    EXPECT_EQ(transferText(3726, 14191, 10930),
               QStringLiteral("已发送 3,726 / 14,191 字节，约剩 11 秒"));
-    EXPECT_EQ(SecondaryWindow::transferText(57996, 57997, 1), QStringLiteral("已发送 57,996 / 57,997 字节，约剩 1 秒"));
+    EXPECT_EQ(transferText(57996, 57997, 1), QStringLiteral("已发送 57,996 / 57,997 字节，约剩 1 秒"));
     // Everything is on its way; what is left is the device's time to store it.
-    EXPECT_EQ(SecondaryWindow::transferText(10801, 10801, 0), QStringLiteral("已发送 10,801 字节，等待设备应答"));
+    EXPECT_EQ(transferText(10801, 10801, 0), QStringLiteral("已发送 10,801 字节，等待设备应答"));
 }
 
 } // namespace

@@ -32,6 +32,8 @@ protected:
         return *form;
     }
     template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
+    // Lets the window run until every command it queued has ended.
+    void waitForLine() { form->lines().waitUntilIdle(); }
 
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(writeFileBytes(dirs.saveFile(name), bytes)); }
     QByteArray read(const QString& name) const { return readFileBytes(dirs.saveFile(name)); }

@@ -85,8 +85,18 @@ ScriptRunner::ScriptRunner(Form1& form, ScriptPrompter& prompter, QTextStream& o
 {
 }
 
+void ScriptRunner::settleLines()
+{
+    // A line starts once every command the line before queued has ended, with its boxes answered.
+    settle();
+    m_form.lines().waitUntilIdle();
+    settle();
+}
+
 int ScriptRunner::run(const QStringList& lines)
 {
+    // What start-up queued (the probe of the restored port) comes before the first line.
+    settleLines();
     for (int i = 0; i < lines.size() && !m_closed; ++i) {
         const QString line = lines.at(i);
         if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
@@ -97,7 +107,15 @@ int ScriptRunner::run(const QStringList& lines)
             m_out.flush();
             return 2;
         }
-        settle();
+        // A held button keeps its command running until the line that lets it go.
+        if (line.startsWith(QLatin1String("press ")))
+            m_holding = true;
+        else if (line.startsWith(QLatin1String("release ")))
+            m_holding = false;
+        if (m_holding)
+            settle();
+        else
+            settleLines();
     }
     return 0;
 }
@@ -105,8 +123,12 @@ int ScriptRunner::run(const QStringList& lines)
 QWidget* ScriptRunner::find(const QString& name) const
 {
     if (name.startsWith(QLatin1String("Form2."))) {
-        Form2* form2 = m_form.form2();
-        return form2 ? form2->findChild<QWidget*>(name.mid(6)) : nullptr;
+        // The report, help or address window; else the please-wait window of a command.
+        for (Form2* form2 : {m_form.form2(), m_form.progressWindow()}) {
+            if (QWidget* found = form2 ? form2->findChild<QWidget*>(name.mid(6)) : nullptr)
+                return found;
+        }
+        return nullptr;
     }
     if (name == QLatin1String("Form1"))
         return &m_form;

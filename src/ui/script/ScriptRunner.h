@@ -22,6 +22,7 @@ public:
 
 private:
     bool runLine(const QString& line, QString* error);
+    void settleLines();
     QWidget* find(const QString& name) const;
     void show(const QString& name, QWidget* widget);
 
@@ -29,4 +30,5 @@ private:
     ScriptPrompter& m_prompter;
     QTextStream& m_out;
     bool m_closed = false;
+    bool m_holding = false; // a button is pressed and not yet released
 };

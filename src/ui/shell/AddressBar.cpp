@@ -22,7 +22,12 @@ AddressBar::AddressBar(QWidget* form, Prompter& prompter) : QObject(form), m_pro
 
 std::optional<AddressTarget> AddressBar::resolve()
 {
-    return ResolveAddress(mode(), m_address->text(), m_entries ? m_entries() : QList<AddressEntry>{}, m_prompter);
+    return resolve(mode());
+}
+
+std::optional<AddressTarget> AddressBar::resolve(AddressMode mode)
+{
+    return ResolveAddress(mode, m_address->text(), m_entries ? m_entries() : QList<AddressEntry>{}, m_prompter);
 }
 
 QString AddressBar::specificAddress() const

@@ -26,6 +26,7 @@ public:
     void setQueueEntries(std::function<QList<AddressEntry>()> entries) { m_entries = std::move(entries); }
 
     std::optional<AddressTarget> resolve() override;
+    std::optional<AddressTarget> resolve(AddressMode mode) override;
     QString specificAddress() const override;
     void setSpecificAddress(const QString& text) override;
     AddressMode mode() const override;

@@ -15,6 +15,8 @@ public:
 
     // The target for the current mode, or nothing after telling the operator why not.
     virtual std::optional<AddressTarget> resolve() = 0;
+    // The same for the given mode, whatever the current one.
+    virtual std::optional<AddressTarget> resolve(AddressMode mode) = 0;
     // The specific-address field as typed; some commands use it whatever the mode.
     virtual QString specificAddress() const = 0;
     virtual void setSpecificAddress(const QString& text) = 0;

@@ -1,22 +1,16 @@
 #include "ui/shell/CommandGuard.h"
 
-#include "link/SerialLink.h"
-#include "ui/shell/AddressSource.h"
+#include "engine/Lines.h"
 
-void CommandGuard::Scope::setTarget(const AddressTarget& target)
+CommandGuard::CommandGuard(Lines& lines, std::function<LinePlace()> place, QObject* parent)
+    : QObject(parent), m_lines(lines), m_place(std::move(place))
 {
-    m_report.target = CommandGuard::describe(target);
+    connect(&m_lines, &Lines::finished, this, [this](const CommandReport& report) {
+        if (!report.quiet)
+            emit finished(report);
+    });
+    connect(&m_lines, &Lines::busyChanged, this, &CommandGuard::lineBusy);
 }
-
-std::optional<AddressTarget> CommandGuard::Scope::resolve(AddressSource& addresses)
-{
-    std::optional<AddressTarget> to = addresses.resolve();
-    if (to)
-        setTarget(*to);
-    return to;
-}
-
-CommandGuard::CommandGuard(SerialLink& link, QObject* parent) : QObject(parent), m_link(link) {}
 
 QString CommandGuard::describe(const AddressTarget& target)
 {
@@ -31,22 +25,72 @@ QString CommandGuard::describe(const AddressTarget& target)
     return QStringLiteral("地址 %1").arg(target.target);
 }
 
-bool CommandGuard::run(const QString& what, const std::function<void(Scope&)>& command)
+LineCommand CommandGuard::command(const QString& what) const
 {
-    if (m_busy)
-        return false;
-    m_busy = true;
-    Scope scope;
-    scope.m_report.what = what;
-    const qint64 before = m_link.bytesWritten();
-    command(scope);
-    m_busy = false;
+    LineCommand c;
+    c.what = what;
+    c.source = CommandSource::Operator;
+    c.place = m_place();
+    return c;
+}
 
-    CommandReport report = scope.m_report;
-    report.port = QStringLiteral("COM%1 (%2)").arg(m_link.portNumber()).arg(m_link.devicePath());
-    report.baud = m_link.baud();
-    report.bytesWritten = m_link.bytesWritten() - before;
-    report.failed = m_link.failed();
+quint64 CommandGuard::submit(LineCommand command, LineQueue::Done done)
+{
+    return m_lines.submit(std::move(command), std::move(done));
+}
+
+void CommandGuard::refused(const QString& what, const QString& target)
+{
+    CommandReport report;
+    report.what = what;
+    report.target = target;
+    const LinePlace p = m_place();
+    report.port = QStringLiteral("COM%1").arg(p.portNumber);
+    report.device = p.devicePath;
+    report.baud = p.settings.section(QLatin1Char(','), 0, 0).toInt();
+    report.at = QDateTime::currentDateTimeUtc();
+    report.result = CommandResult::of(Outcome::Refused);
     emit finished(report);
-    return true;
+}
+
+bool CommandGuard::busy() const
+{
+    return m_lines.busy(m_place().portNumber);
+}
+
+void CommandGuard::addCommandControl(QWidget* control)
+{
+    m_controls.append(control);
+    if (m_busyShown && control->isEnabled()) {
+        control->setEnabled(false);
+        m_disabled.append(control);
+    }
+}
+
+void CommandGuard::lineBusy(int portNumber, bool busy)
+{
+    if (portNumber == m_place().portNumber || !busy)
+        applyBusy(this->busy());
+    emit busyChanged(this->busy());
+}
+
+void CommandGuard::applyBusy(bool busy)
+{
+    if (busy == m_busyShown)
+        return;
+    m_busyShown = busy;
+    if (busy) {
+        for (const QPointer<QWidget>& control : std::as_const(m_controls)) {
+            if (control && control->isEnabled() && !m_exempt.contains(control.data())) {
+                control->setEnabled(false);
+                m_disabled.append(control);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& control : std::as_const(m_disabled)) {
+        if (control)
+            control->setEnabled(true);
+    }
+    m_disabled.clear();
 }

@@ -1,67 +1,61 @@
 #pragma once
 
+#include "engine/LineCommand.h"
+#include "engine/LineQueue.h"
 #include "link/Addressing.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
-class AddressSource;
-class SerialLink;
+class Lines;
 
-// What one command did, for the status line.
-struct CommandReport
-{
-    QString what;              // the command in words: "刷新发送（滚动—内置大号字库）"
-    QString target;            // "广播", "地址 7", "地址队列：3 45 200"; empty before addressing
-    QString port;              // "COM1 (/dev/ttyUSB0)"
-    int baud = 0;
-    qint64 bytesWritten = 0;
-    bool acknowledged = false; // a device confirmed it
-    bool unconfirmed = false;  // the devices give no confirmation for this command
-    bool failed = false;       // a write failed (the operator was told)
-};
-
-// Lets one command talk to the port at a time. While a command waits for the line the window keeps
-// running its events (it repaints, a held button can be released); an operator action that would
-// start a second command in that time is refused quietly. Every command of every panel runs
-// through run().
+// Where the window's commands go: each is built as a value from what the operator entered and
+// queued on the line of the chosen port. While that line runs or holds a command, the controls
+// that would queue another one on it are disabled, visibly; the window itself never waits.
 class CommandGuard : public QObject
 {
     Q_OBJECT
 public:
-    // The running command's record; the command fills in what it knows.
-    class Scope
-    {
-    public:
-        void setTarget(const AddressTarget& target);
-        // The address source's target for the command, noted in the record; nothing after the
-        // operator has been told why not.
-        std::optional<AddressTarget> resolve(AddressSource& addresses);
-        void setTargetText(const QString& text) { m_report.target = text; }
-        void setAcknowledged() { m_report.acknowledged = true; }
-        void setUnconfirmed() { m_report.unconfirmed = true; }
-        const CommandReport& report() const { return m_report; }
+    // `place` tells the port and speed the window has chosen now.
+    CommandGuard(Lines& lines, std::function<LinePlace()> place, QObject* parent = nullptr);
 
-    private:
-        friend class CommandGuard;
-        CommandReport m_report;
-    };
+    Lines& lines() { return m_lines; }
+    LinePlace place() const { return m_place(); }
 
-    explicit CommandGuard(SerialLink& link, QObject* parent = nullptr);
+    // A command from the operator for the chosen port; the caller fills in its target and run.
+    LineCommand command(const QString& what) const;
+    // Queues it; `done` runs on the window's thread once it has ended.
+    quint64 submit(LineCommand command, LineQueue::Done done = {});
+    // The operator has been told why not; the status line says that nothing was sent.
+    void refused(const QString& what, const QString& target = QString());
 
-    bool busy() const { return m_busy; }
-    // Runs the command unless another one is running; false when it was refused.
-    bool run(const QString& what, const std::function<void(Scope&)>& command);
+    // A command runs or waits on the chosen port's line.
+    bool busy() const;
+    // A control that queues a command: disabled while the line is busy.
+    void addCommandControl(QWidget* control);
+    // Controls left enabled while the command that runs is theirs (a held button).
+    void setExempt(QList<QWidget*> controls) { m_exempt = std::move(controls); }
 
     // "广播", "地址 7", "地址队列：3 45 200".
     static QString describe(const AddressTarget& target);
 
 signals:
     void finished(const CommandReport& report);
+    void busyChanged(bool busy);
 
 private:
-    SerialLink& m_link;
-    bool m_busy = false;
+    void lineBusy(int portNumber, bool busy);
+    void applyBusy(bool busy);
+
+    Lines& m_lines;
+    std::function<LinePlace()> m_place;
+    QList<QPointer<QWidget>> m_controls;
+    QList<QPointer<QWidget>> m_disabled; // by us, to be enabled again
+    QList<QWidget*> m_exempt;
+    bool m_busyShown = false;
 };

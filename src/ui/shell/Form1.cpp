@@ -44,10 +44,11 @@ Form1::ScreenScale::ScreenScale()
 
 Form1::Form1(Form1Services services)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_link(services.ports, services.prompter, services.clock), m_guard(m_link),
-      m_holder(this), m_records(services.dirs), m_windows(new SecondaryWindow(this)),
+      m_services(services), m_lines(services.ports, services.prompter, services.clock),
+      m_line(services.ports, m_lines), m_guard(m_lines, [this] { return m_line.place(); }), m_holder(this),
+      m_records(services.dirs), m_windows(new SecondaryWindow(this)),
       m_addressBar(new AddressBar(this, services.prompter)),
-      m_context{m_link,    services.prompter, services.clock, services.dirs, m_canvas, m_holder,
+      m_context{m_line,    services.prompter, services.clock, services.dirs, m_canvas, m_holder,
                 *m_addressBar, m_guard,         *m_windows,     m_records}
 {
     setObjectName(QStringLiteral("Form1"));
@@ -134,8 +135,19 @@ void Form1::wire()
                                    MsgIcon::Exclamation, QStringLiteral("保存失败"));
         emit saveFailed(failure.path, failure.reason);
     });
-    m_link.setEventPump([] { QCoreApplication::processEvents(); });
-    m_link.setPortMissingHandler([this] { Controls::choose(m_topBar->portList(), 0); });
+    // The port list falls back to "关闭" when the port it shows has no device node.
+    connect(&m_lines, &Lines::portMissing, this, [this](int port) {
+        if (port == m_topBar->portList()->currentIndex())
+            Controls::choose(m_topBar->portList(), 0);
+    });
+    connect(&m_lines, &Lines::progressChanged, m_windows, &SecondaryWindow::showCommandProgress);
+    connect(m_windows, &SecondaryWindow::cancelRequested, &m_lines, [this](quint64 id) { m_lines.cancel(id); });
+    connect(&m_guard, &CommandGuard::busyChanged, this, [this](bool busy) {
+        if (!busy)
+            m_windows->hideCommandProgress();
+        if (!busy && m_closeWhenIdle && !m_lines.anyBusy())
+            close();
+    });
     m_addressBar->setQueueEntries([this] { return m_addressBook->entries(); });
 
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
@@ -180,6 +192,11 @@ void Form1::popUpBesideMenu(QComboBox* list, int left, int top)
 Form2* Form1::form2() const
 {
     return m_windows->form();
+}
+
+Form2* Form1::progressWindow() const
+{
+    return m_windows->progressForm();
 }
 
 CurrentPanel Form1::currentPanel() const
@@ -252,9 +269,9 @@ void Form1::resizeEvent(QResizeEvent* event)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    // A command that waits for the line must not lose its window under it; the operator can close
-    // once it has finished.
-    if (m_guard.busy()) {
+    // A command on the line finishes first (its outcome is recorded); the window closes after it.
+    if (m_lines.anyBusy()) {
+        m_closeWhenIdle = true;
         event->ignore();
         return;
     }

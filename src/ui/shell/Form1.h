@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/LineChoice.h"
+#include "engine/Lines.h"
 #include "imaging/WorkCanvas.h"
-#include "link/SerialLink.h"
 #include "records/RecordLists.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
@@ -64,9 +65,14 @@ public:
     // The start-up sequence: splash window, defaults, saved settings, layout, port probe.
     void load();
 
-    SerialLink& link() { return m_link; }
+    // The chosen port and speed.
+    LineChoice& link() { return m_line; }
+    Lines& lines() { return m_lines; }
     CommandGuard& guard() { return m_guard; }
+    // The report, help and address window.
     Form2* form2() const;
+    // The please-wait window of the running command.
+    Form2* progressWindow() const;
     CurrentPanel currentPanel() const;
     TopBar* topBar() const { return m_topBar; }
     SendPanel* sendPanel() const { return m_sendPanel; }
@@ -123,7 +129,8 @@ private:
         ScreenScale();
     } m_scale;
     Form1Services m_services;
-    SerialLink m_link;
+    Lines m_lines;
+    LineChoice m_line;
     CommandGuard m_guard;
     WorkCanvas m_canvas; // the hidden picture box every picture and rendered text passes through
     TextHolder m_holder;
@@ -151,4 +158,5 @@ private:
     WorkPanel* m_previewPanel = nullptr;
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
+    bool m_closeWhenIdle = false; // the operator closed the window while a command ran
 };

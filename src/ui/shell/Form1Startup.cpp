@@ -84,17 +84,16 @@ void Form1::load()
     m_windows->unload(); // the splash role is over
     m_loaded = true;
 
-    // Probe the restored port once, so a missing adapter is reported now.
-    if (m_topBar->portList()->currentIndex() > 0) {
-        if (m_link.OpenPort())
-            m_link.ClosePort();
-    }
+    // Probe the restored port once, so a missing adapter is reported now; on the line, so a network
+    // server that does not answer never holds up the window.
+    if (m_topBar->portList()->currentIndex() > 0)
+        m_guard.submit(portProbe(m_line.place()));
 }
 
 void Form1::restorePortSettings()
 {
     const ProgramDirs& dirs = m_services.dirs;
-    m_link.setSettings(settingsText(kDefaultBaudCode));
+    m_line.setSettings(settingsText(kDefaultBaudCode));
 
     m_topBar->setRestoring(true);
     const std::optional<int> port = dirs.savedNumber(QStringLiteral("COM.TXT"));

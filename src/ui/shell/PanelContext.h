@@ -3,11 +3,11 @@
 class AddressSource;
 class Clock;
 class CommandGuard;
+class LineChoice;
 class ProgramDirs;
 class Prompter;
 class RecordLists;
 class SecondaryWindow;
-class SerialLink;
 class TextHolder;
 class WorkCanvas;
 
@@ -15,14 +15,14 @@ class WorkCanvas;
 // one needs from another travels as a signal wired in the main window.
 struct PanelContext
 {
-    SerialLink& link;
+    LineChoice& line;        // the chosen port and speed; commands take a copy when built
     Prompter& prompter;
     Clock& clock;
     const ProgramDirs& dirs;
     WorkCanvas& canvas;      // the hidden picture every picture and rendered text passes through
     TextHolder& holder;      // the hidden text field that rendered static text is laid out in
     AddressSource& addresses;
-    CommandGuard& guard;     // every command runs through it: one at a time
+    CommandGuard& guard;     // builds and queues the commands; disables what would queue another
     SecondaryWindow& windows;
     RecordLists& records;    // what this computer stored in each slot of the devices
 };

@@ -1,6 +1,6 @@
 #include "ui/shell/StatusLine.h"
 
-#include "ui/shell/CommandGuard.h"
+#include "engine/LineCommand.h"
 #include "ui/widgets/Controls.h"
 
 #include <QLabel>
@@ -23,20 +23,18 @@ QString StatusLine::describe(const CommandReport& r)
     if (!r.target.isEmpty())
         head += QStringLiteral(" → ") + r.target;
     parts << head;
-    if (r.bytesWritten == 0 && !r.failed) {
-        parts << QStringLiteral("未发送");
+    const Outcome outcome = r.result.outcome;
+    if (r.bytesWritten == 0 && outcome != Outcome::Cancelled) {
+        parts << (outcome == Outcome::Busy ? outcomeWords(outcome) : QStringLiteral("未发送"));
         return parts.join(QStringLiteral("，"));
     }
-    parts << QStringLiteral("%1，%2 波特").arg(r.port).arg(r.baud);
-    parts << QStringLiteral("已写入 %1 字节").arg(QLocale(QLocale::English).toString(r.bytesWritten));
-    if (r.failed)
-        parts << QStringLiteral("写入失败，命令已中止");
-    else if (r.acknowledged)
-        parts << QStringLiteral("设备已确认");
-    else if (r.unconfirmed)
-        parts << QStringLiteral("设备对此命令不回复确认");
-    else
-        parts << QStringLiteral("设备没有确认");
+    if (r.bytesWritten > 0) {
+        parts << QStringLiteral("%1，%2 波特").arg(r.portText()).arg(r.baud);
+        parts << QStringLiteral("已写入 %1 字节").arg(QLocale(QLocale::English).toString(r.bytesWritten));
+    }
+    parts << outcomeWords(outcome);
+    if (!r.result.detail.isEmpty())
+        parts << r.result.detail;
     return parts.join(QStringLiteral("，"));
 }
 

@@ -1,12 +1,16 @@
 #include "ui/shell/TopBar.h"
 
 #include "common/ProgramDirs.h"
+#include "common/Prompter.h"
 #include "device/Maintenance.h"
 #include "device/ParameterRead.h"
 #include "link/BaudCode.h"
 #include "link/CommErrorTable.h"
 #include "link/CommandFrame.h"
 #include "link/PortDescription.h"
+#include "link/PortMap.h"
+#include "engine/LineChoice.h"
+#include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -66,56 +71,79 @@ TopBar::TopBar(QWidget* form, PanelContext& context) : QObject(form), m_context(
     connect(captionOn, &QPushButton::clicked, this, [this] { captionToggle(1); });
     connect(m_help, &QPushButton::clicked, this, &TopBar::helpRequested);
     connect(m_readParameters, &QPushButton::clicked, this, &TopBar::readDeviceParameters);
+    for (QWidget* command : std::initializer_list<QWidget*>{m_readParameters, captionOff, captionOn, m_portList, m_baudList})
+        m_context.guard.addCommandControl(command);
 }
 
 void TopBar::readDeviceParameters()
 {
-    m_context.guard.run(QStringLiteral("读设备参数"), [this](CommandGuard::Scope& scope) {
-        scope.setTargetText(QStringLiteral("广播"));
-        SecondaryWindow& windows = m_context.windows;
+    LineCommand command = m_context.guard.command(QStringLiteral("读设备参数"));
+    command.target = QStringLiteral("广播");
+    const bool portChosen = m_portList->currentIndex() > 0;
+    QStringList rates;
+    for (int b = 0; b < m_baudList->count(); ++b)
+        rates << m_baudList->itemText(b);
+    const QString title = QCoreApplication::applicationName();
+    QPointer<TopBar> self(this);
+    command.run = [self, portChosen, rates, title](LineSession& session) {
         bool progress = false;
         ParameterReadHooks hooks;
         // The unanswered rates take 450 ms each: the window says which one is being tried.
         hooks.trying = [&](int baudCode) {
-            if (!progress) {
-                windows.showProgress(QStringLiteral("正在读取设备参数，请稍候..."), nullptr, true);
-                progress = true;
-            } else if (windows.cancelRequested()) {
+            if (session.cancelled())
                 return false;
+            if (!progress) {
+                session.showProgress(QStringLiteral("正在读取设备参数，请稍候..."));
+                progress = true;
             }
-            windows.setProgressDetail(QStringLiteral("正在尝试 %1 波特（第 %2 种，共 %3 种）")
-                                          .arg(m_baudList->itemText(baudCode))
-                                          .arg(baudCode + 1)
-                                          .arg(kBaudRates.size()));
-            QCoreApplication::processEvents();
+            session.setDetail(QStringLiteral("正在尝试 %1 波特（第 %2 种，共 %3 种）")
+                                  .arg(rates.value(baudCode))
+                                  .arg(baudCode + 1)
+                                  .arg(kBaudRates.size()));
             return true;
         };
-        // As choosing the rate in the baud list, inside this command.
-        hooks.adoptBaud = [this](int baudCode) {
-            m_baudList->setCurrentIndex(baudCode);
-            changeDeviceBaud(baudCode, settingsText(baudCode), m_portList->currentText());
+        // As choosing the rate in the baud list, inside this command: the devices are re-programmed
+        // to the rate they already use, and it becomes the port's.
+        hooks.adoptBaud = [&](int baudCode) {
+            if (!SendBaudChange(session.link(), baudCode))
+                return;
+            session.post([self, baudCode] {
+                if (self)
+                    self->baudChanged(baudCode);
+            });
         };
-        hooks.setAddress = [this](const QString& address) { m_context.addresses.setSpecificAddress(address); };
-        hooks.finished = [&] {
-            if (progress)
-                windows.hideProgress();
+        hooks.setAddress = [&](const QString& address) {
+            session.post([self, address] {
+                if (self)
+                    self->m_context.addresses.setSpecificAddress(address);
+            });
         };
-        const ParameterReadResult result =
-            ReadDeviceParameters(m_context.link, m_context.prompter, m_context.clock, m_portList->currentIndex() > 0,
-                                 hooks, QCoreApplication::applicationName());
-        if (result.outcome == ParameterReadOutcome::Found || result.outcome == ParameterReadOutcome::NoVersion)
-            scope.setAcknowledged();
-    });
+        hooks.finished = [&] { session.hideProgress(); };
+        const ParameterReadResult result = ReadDeviceParameters(session.link(), session.prompter(), session.clock(),
+                                                                portChosen, hooks, title);
+        switch (result.outcome) {
+        case ParameterReadOutcome::Found:
+        case ParameterReadOutcome::NoVersion: return session.result(Outcome::Confirmed);
+        case ParameterReadOutcome::Stopped: return CommandResult::of(Outcome::Cancelled);
+        case ParameterReadOutcome::NoAnswer: return session.result(Outcome::ReplyError);
+        case ParameterReadOutcome::NoPortChosen:
+        case ParameterReadOutcome::Declined:
+        case ParameterReadOutcome::PortFailed: break;
+        }
+        return session.result(Outcome::Refused);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void TopBar::captionToggle(int value)
 {
-    m_context.guard.run(value ? QStringLiteral("打开字幕") : QStringLiteral("关闭字幕"),
-                        [this, value](CommandGuard::Scope& scope) {
-                            scope.setTargetText(QStringLiteral("广播"));
-                            if (SendCaptionToggle(m_context.link, m_context.prompter, value))
-                                scope.setAcknowledged();
-                        });
+    LineCommand command = m_context.guard.command(value ? QStringLiteral("打开字幕") : QStringLiteral("关闭字幕"));
+    command.target = QStringLiteral("广播");
+    command.run = [value](LineSession& session) {
+        return session.result(SendCaptionToggle(session.link(), session.prompter(), value) ? Outcome::Confirmed
+                                                                                           : Outcome::ReplyError);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void TopBar::popUp(QComboBox* list, QPushButton* button)
@@ -127,7 +155,7 @@ void TopBar::popUpAt(QComboBox* list, int left, int top, int width)
 {
     // Read afresh at every opening: an adapter plugged in since start-up shows up.
     if (list == m_portList)
-        PortListView::describe(m_portList, describePorts(m_context.link.ports()));
+        PortListView::describe(m_portList, describePorts(m_context.line.ports()));
     list->setEnabled(true);
     Controls::move(list, left, top);
     list->resize(Twips::toPx(width), list->height());
@@ -154,12 +182,12 @@ void TopBar::choosePort(int index)
 {
     if (index < 0 || index >= m_portList->count())
         return;
-    SerialLink& link = m_context.link;
+    LineChoice& line = m_context.line;
     if (index == 0) {
         QPalette palette = m_status->palette();
         palette.setColor(QPalette::Text, QColor(0, 150, 0));
         m_status->setPalette(palette);
-        writeStatus(m_portList->itemText(0), link.settings());
+        writeStatus(m_portList->itemText(0), line.settings());
         m_context.dirs.saveText(QStringLiteral("COM.TXT"), QStringLiteral("0"));
         return;
     }
@@ -167,24 +195,24 @@ void TopBar::choosePort(int index)
         adoptPort(index);
         return;
     }
-    // The probe opens the port, so it waits its turn like any command.
-    m_context.guard.run(QStringLiteral("串口选择"), [this, index, &link](CommandGuard::Scope&) {
-        link.setPortNumber(index);
-        // A port that cannot be opened is reported now, not at the first send.
-        if (!link.OpenPort())
-            return;
-        link.ClosePort();
-        adoptPort(index);
+    // The probe opens the port on its line, so it waits its turn like any command; a port that
+    // cannot be opened is reported now, not at the first send.
+    LinePlace place = line.place();
+    place.portNumber = index;
+    place.devicePath = line.ports().devicePath(index);
+    QPointer<TopBar> self(this);
+    m_context.guard.submit(portProbe(place), [self, index](const CommandReport& report) {
+        if (self && report.result.outcome == Outcome::Confirmed)
+            self->adoptPort(index);
     });
 }
 
 void TopBar::adoptPort(int index)
 {
-    SerialLink& link = m_context.link;
-    link.setPortNumber(index);
+    m_context.line.setPortNumber(index);
     m_context.dirs.ensureSaveDir();
     m_context.dirs.saveText(QStringLiteral("COM.TXT"), QString::number(index));
-    writeStatus(m_portList->itemText(index), link.settings());
+    writeStatus(m_portList->itemText(index), m_context.line.settings());
     m_portList->hide();
 }
 
@@ -192,47 +220,45 @@ void TopBar::chooseBaud(int index)
 {
     if (index < 0 || index == kExitEntry || !isBaudCode(index))
         return;
-    SerialLink& link = m_context.link;
+    LineChoice& line = m_context.line;
     const QString settings = settingsText(index);
     const QString port = m_portList->currentText();
     if (m_restoring) {
         writeStatus(port, settings);
-        link.setSettings(settings);
+        line.setSettings(settings);
         return;
     }
-    m_context.guard.run(QStringLiteral("修改设备波特率为 ") + m_baudList->itemText(index),
-                        [&](CommandGuard::Scope& scope) {
-                            scope.setTargetText(QStringLiteral("广播"));
-                            scope.setUnconfirmed();
-                            changeDeviceBaud(index, settings, port);
-                        });
+    if (!line.setsLineSpeed()) {
+        // The devices would switch while the server's line stayed at its speed, out of reach.
+        m_context.prompter.critical(commErrorText(CommError::RemoteSpeedFixed, line.devicePath()),
+                                    QStringLiteral("错误"));
+        m_context.guard.refused(QStringLiteral("修改设备波特率为 ") + m_baudList->itemText(index),
+                                QStringLiteral("广播"));
+        return;
+    }
+    LineCommand command = m_context.guard.command(QStringLiteral("修改设备波特率为 ") + m_baudList->itemText(index));
+    command.target = QStringLiteral("广播");
+    command.run = [index](LineSession& session) {
+        // Sent at the old speed to every device; they switch at once and do not answer.
+        return session.result(SendBaudChange(session.link(), index) ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    QPointer<TopBar> self(this);
+    m_context.guard.submit(std::move(command), [self, index](const CommandReport& report) {
+        if (self && wentOut(report.result.outcome))
+            self->baudChanged(index);
+    });
 }
 
-void TopBar::changeDeviceBaud(int index, const QString& settings, const QString& port)
+void TopBar::baudChanged(int index)
 {
-    SerialLink& link = m_context.link;
-    const QString before = Controls::editorText(m_status);
-    if (!link.setsLineSpeed()) {
-        // The devices would switch while the server's line stayed at its speed, out of reach.
-        link.ShowCommError(CommError::RemoteSpeedFixed);
-        return;
-    }
-    writeStatus(port, settings);
+    // The baud list shows the rate now in force; choosing it in the list would send it again.
+    const bool restoring = m_restoring;
+    m_restoring = true;
+    m_baudList->setCurrentIndex(index);
+    m_restoring = restoring;
+    m_context.line.setSettings(settingsText(index));
+    writeStatus(m_portList->currentText(), settingsText(index));
     m_context.dirs.ensureSaveDir();
-    if (link.OpenPortReported() != 0) {
-        // Nothing changed on the devices, so the status keeps showing the speed still in force.
-        Controls::setEditorText(m_status, before);
-        return;
-    }
-    // Sent at the old speed to every device; they switch at once and do not answer.
-    const bool sent = link.WriteBytes(CommandFrame::build(kBroadcast, CommandClass::SetBaud, {0x77, quint8(index)})) &&
-                      link.DrainOutput();
-    link.ClosePort();
-    if (!sent) {
-        Controls::setEditorText(m_status, before);
-        return;
-    }
     m_context.dirs.saveText(QStringLiteral("BTL.TXT"), QString::number(index));
     m_baudList->hide();
-    link.setSettings(settings);
 }

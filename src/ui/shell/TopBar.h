@@ -47,7 +47,8 @@ private:
     void popUp(QComboBox* list, QPushButton* button);
     void captionToggle(int value);
     void adoptPort(int index);
-    void changeDeviceBaud(int index, const QString& settings, const QString& port);
+    // The devices and the port run at this rate now: the list, the status, BTL.TXT.
+    void baudChanged(int index);
 
     PanelContext& m_context;
     bool m_restoring = false;

@@ -4,6 +4,7 @@
 #include "ui/widgets/Twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,8 +128,25 @@ void Form2::setAddressRole()
         w->show();
 }
 
+void Form2::keyPressEvent(QKeyEvent* event)
+{
+    // Esc stops a transfer as its cancel button does.
+    if (event->key() == Qt::Key_Escape && m_progressCancel->isVisible() && m_progressCancel->isEnabled()) {
+        emit cancelClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Form2::closeEvent(QCloseEvent* event)
 {
+    // The please-wait window stays until its command ends: closing it asks the command to stop.
+    if (!testAttribute(Qt::WA_DeleteOnClose)) {
+        if (m_progressCancel->isVisible())
+            emit cancelClicked();
+        event->ignore();
+        return;
+    }
     m_text->show();
     QWidget::closeEvent(event);
     if (event->isAccepted())

@@ -2,20 +2,12 @@
 
 #include "ui/windows/Form2.h"
 
-#include "link/SerialLink.h"
-
-#include <QCoreApplication>
-#include <QLocale>
-
-SecondaryWindow::SecondaryWindow(QWidget* owner) : QObject(owner), m_owner(owner)
-{
-    m_progressTimer.setInterval(200);
-    connect(&m_progressTimer, &QTimer::timeout, this, &SecondaryWindow::followTransfer);
-}
+SecondaryWindow::SecondaryWindow(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
 SecondaryWindow::~SecondaryWindow()
 {
     delete m_form;
+    delete m_progress;
 }
 
 Form2& SecondaryWindow::load()
@@ -23,9 +15,7 @@ Form2& SecondaryWindow::load()
     if (!m_form) {
         m_form = new Form2(m_owner);
         connect(m_form, &Form2::writeAddressClicked, this, &SecondaryWindow::writeAddressClicked);
-        connect(m_form, &Form2::cancelClicked, this, [this] { m_cancelRequested = true; });
-        // A closed window is deleted only when the event loop next turns, which may be in the
-        // middle of the next role (a transfer lets events run): the next use gets a new window.
+        // A closed window is deleted only when the event loop next turns: the next use gets a new one.
         connect(m_form, &Form2::unloaded, this, [this, closed = m_form.data()] {
             if (m_form == closed)
                 m_form = nullptr;
@@ -36,79 +26,56 @@ Form2& SecondaryWindow::load()
 
 void SecondaryWindow::unload()
 {
-    // The closed window deletes itself later; a use before that must not pick it up again and lose
-    // it under its feet.
+    // The closed window deletes itself later; a use before that must not pick it up again.
     if (m_form)
         m_form->close();
     m_form = nullptr;
 }
 
-void SecondaryWindow::showProgress(const QString& text, const SerialLink* link, bool cancellable)
+void SecondaryWindow::showCommandProgress(quint64 id, const CommandProgress& progress)
 {
-    Form2& form = load();
-    m_cancelRequested = false;
-    m_detailFormat = nullptr;
-    form.setProgressRole(text, cancellable);
+    if (!progress.shown) {
+        if (id == m_progressId)
+            hideCommandProgress();
+        return;
+    }
+    if (!m_progress) {
+        m_progress = new Form2(m_owner);
+        m_progress->setObjectName(QStringLiteral("Progress"));
+        // Closing the please-wait window with its title bar button asks the command to stop.
+        m_progress->setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_progress, &Form2::cancelClicked, this, [this] {
+            if (m_progressId)
+                emit cancelRequested(m_progressId);
+        });
+    }
+    Form2& form = *m_progress;
+    if (id != m_progressId || progress.text != m_progressText || !form.isVisible()) {
+        m_progressId = id;
+        m_progressText = progress.text;
+        form.setProgressRole(progress.text, progress.cancellable);
+    }
+    form.setProgressDetail(progress.detail);
+    form.setProgressValue(progress.done, progress.total);
     if (!form.isVisible())
         form.showCentred();
-    m_progressLink = link;
-    // The first refresh comes with the timer, once the caller has begun the write it announced.
-    if (link)
-        m_progressTimer.start();
-    QCoreApplication::processEvents();
 }
 
-void SecondaryWindow::setProgressDetail(const QString& detail)
+void SecondaryWindow::hideCommandProgress()
 {
-    if (m_form)
-        m_form->setProgressDetail(detail);
-}
-
-void SecondaryWindow::setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format)
-{
-    m_detailFormat = std::move(format);
-    followTransfer();
-}
-
-void SecondaryWindow::hideProgress()
-{
-    m_progressTimer.stop();
-    m_progressLink = nullptr;
-    m_detailFormat = nullptr;
-    if (m_form)
-        m_form->hide();
-}
-
-void SecondaryWindow::followTransfer()
-{
-    if (!m_progressLink || !m_form)
-        return;
-    const TransferEstimate t = m_progressLink->transfer();
-    m_form->setProgressDetail(m_detailFormat ? m_detailFormat(t) : transferText(t.onLine, t.total, t.msLeft));
-    m_form->setProgressValue(t.onLine, t.total);
-}
-
-QString SecondaryWindow::transferText(qint64 onLine, qint64 total, int msLeft)
-{
-    const QLocale locale(QLocale::English);
-    // The whole block is on its way; what is left is the device's own time to store it.
-    if (total > 0 && onLine >= total)
-        return QStringLiteral("已发送 %1 字节，等待设备应答").arg(locale.toString(total));
-    return QStringLiteral("已发送 %1 / %2 字节，约剩 %3 秒")
-        .arg(locale.toString(onLine), locale.toString(total))
-        .arg((msLeft + 999) / 1000);
+    m_progressId = 0;
+    m_progressText.clear();
+    if (m_progress)
+        m_progress->hide();
 }
 
 void SecondaryWindow::showText(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips)
 {
     Form2& form = load();
-    // Minimised and restored once, so the viewer comes to the front over the main window.
-    form.showMinimized();
-    QCoreApplication::processEvents();
-    form.showNormal();
-    QCoreApplication::processEvents();
     form.setTextRole(caption, text, textTwips, windowTwips);
     form.show();
+    form.raise();
+    form.activateWindow();
 }
 
 void SecondaryWindow::showAddressDialog()

@@ -2,20 +2,18 @@
 
 #include "ui/windows/Form2.h"
 
+#include "engine/CommandProgress.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QTimer>
 
-#include <functional>
-
-class Form2;
 class QWidget;
-class SerialLink;
-struct TransferEstimate;
 
-// Keeps the secondary window Form2: loaded on first use, unloaded when it closes, so each role
-// starts from the window's initial state.
+// Keeps the secondary windows Form2. The splash, report, help and address roles share one window,
+// loaded on first use and unloaded when it closes, so each role starts from the window's initial
+// state. A running command's please-wait window is a window of its own: help, a report or the
+// address dialog opened during a download never touch it.
 class SecondaryWindow : public QObject
 {
     Q_OBJECT
@@ -23,27 +21,18 @@ public:
     explicit SecondaryWindow(QWidget* owner);
     ~SecondaryWindow() override;
 
-    // The loaded window, or nullptr.
+    // The loaded report/help/address window, or nullptr.
     Form2* form() const { return m_form; }
+    // The running command's please-wait window, or nullptr.
+    Form2* progressForm() const { return m_progress; }
     // Loads the window when it is not loaded.
     Form2& load();
     void unload();
 
-    // The please-wait window (shown without waiting, the window repainted at once). With a link,
-    // its detail line follows the link's transfer: bytes on the line of the total and the time
-    // left at the line's rate, refreshed while the link lets the window run.
-    void showProgress(const QString& text, const SerialLink* link = nullptr, bool cancellable = false);
-    // A detail line of the caller's own ("第 3 块，共 51 块").
-    void setProgressDetail(const QString& detail);
-    // The caller's own words for the followed transfer, refreshed as the transfer text would be
-    // (a transfer of many writes counts its blocks and the time left for all of them).
-    void setProgressDetailFormat(std::function<QString(const TransferEstimate&)> format);
-    void hideProgress();
-    // The operator asked the running transfer to stop (cleared by showProgress).
-    bool cancelRequested() const { return m_cancelRequested; }
+    // What the running command `id` shows; a value that is not shown hides the window.
+    void showCommandProgress(quint64 id, const CommandProgress& progress);
+    void hideCommandProgress();
 
-    // "已发送 12,000 / 58,000 字节，约剩 42 秒"; once all is sent, "已发送 58,000 字节，等待设备应答".
-    static QString transferText(qint64 onLine, qint64 total, int msLeft);
     // The report and help viewer: one window, reused while it is open.
     void showText(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
     // The address-writing dialog, always from a freshly loaded window.
@@ -52,14 +41,13 @@ public:
 signals:
     // "写入地址" was clicked in the address dialog, with what the field holds.
     void writeAddressClicked(const QString& text);
+    // Cancel (or Esc) in the please-wait window of command `id`.
+    void cancelRequested(quint64 id);
 
 private:
-    void followTransfer();
-
     QWidget* m_owner;
     QPointer<Form2> m_form;
-    const SerialLink* m_progressLink = nullptr;
-    std::function<QString(const TransferEstimate&)> m_detailFormat;
-    QTimer m_progressTimer;
-    bool m_cancelRequested = false;
+    QPointer<Form2> m_progress;
+    quint64 m_progressId = 0;
+    QString m_progressText;
 };

@@ -364,6 +364,34 @@ INSTANTIATE_TEST_SUITE_P(
         SessionFault{"OtherSpeedSet", "FFFD2C", "FFFA2C650001C200FFF0", 38, CommError::BaudUnsupported}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NetworkPort, InputFromAServerThatNeverStopsIsCapped)
+{
+    Listener server;
+    NetworkPort port;
+    ASSERT_EQ(port.open(server.url("tcp"), 115200), CommError::None);
+    const int peer = server.accept();
+    ASSERT_GE(peer, 0);
+    // A megabyte of zeros, far more than the longest answer of any device.
+    std::thread streaming([peer] {
+        const QByteArray zeros(64 * 1024, '\0');
+        for (int i = 0; i < 16; ++i)
+            ::send(peer, zeros.constData(), size_t(zeros.size()), MSG_NOSIGNAL);
+    });
+    qsizetype most = 0;
+    for (int i = 0; i < 200 && most < kInputCapBytes; ++i) {
+        port.waitForInput(10);
+        most = std::max<qsizetype>(most, port.inputCount());
+    }
+    streaming.join();
+    for (int i = 0; i < 50; ++i) {
+        port.waitForInput(10);
+        most = std::max<qsizetype>(most, port.inputCount());
+    }
+    EXPECT_EQ(most, kInputCapBytes);
+    EXPECT_EQ(port.takeInput(), QByteArray(kInputCapBytes, '\0'));
+    ::close(peer);
+}
+
 TEST(NetworkLink, DroppedConnectionDuringAReplyWaitIsToldOnce)
 {
     Listener server;

@@ -269,7 +269,10 @@ TEST_F(SerialLinkOnTestClock, PortClosedUnderTheWaitEndsItAtOnce)
 {
     ASSERT_TRUE(link.OpenPort());
     ASSERT_TRUE(link.WriteBytes(QByteArray::fromHex("5A5BFF84FE")));
-    link.setEventPump([this] { link.ClosePort(); });
+    link.setCheckpoint([this] {
+        link.ClosePort();
+        return true;
+    });
     const qint64 start = clock.nowMs();
     EXPECT_EQ(link.ReceiveReply(3, 5550), "Err");
     EXPECT_LE(clock.nowMs() - start, 50);

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "device/DeviceScan.h"
+#include "engine/LineSession.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
@@ -66,6 +67,7 @@ AddressBookPanel::AddressBookPanel(QWidget* form, PanelContext& context) : QObje
     connect(m_help, &QPushButton::clicked, this,
             [this] { ShowHelp(m_context.windows, helpDirectory(m_context.dirs), addressBookHelp()); });
     connect(m_scan, &QPushButton::clicked, this, &AddressBookPanel::ScanDevices);
+    m_context.guard.addCommandControl(m_scan);
 }
 
 void AddressBookPanel::setDescriptionLabelEnabled(bool enabled)
@@ -271,49 +273,50 @@ bool AddressBookPanel::eventFilter(QObject* watched, QEvent* event)
 
 void AddressBookPanel::ScanDevices()
 {
-    m_context.guard.run(QStringLiteral("扫描连接的设备"), [&](CommandGuard::Scope& scope) {
-        AddressSource& addresses = m_context.addresses;
-        const AddressMode remembered = addresses.mode();
-        addresses.setMode(AddressMode::Queue);
-        const std::optional<AddressTarget> to = addresses.resolve();
-        if (!to) {
-            addresses.setMode(remembered);
-            return;
-        }
-        scope.setTarget(*to);
-        SecondaryWindow& windows = m_context.windows;
-        const bool progress = to->queue.size() > kQuickScanAddresses;
+    const QString what = QStringLiteral("扫描连接的设备");
+    // The checked addresses, whatever the address mode shows: the scan leaves the mode alone.
+    const std::optional<AddressTarget> to = m_context.addresses.resolve(AddressMode::Queue);
+    if (!to)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(*to);
+    command.run = [queue = to->queue](LineSession& session) {
+        const bool progress = queue.size() > kQuickScanAddresses;
         if (progress)
-            windows.showProgress(QStringLiteral("正在扫描连接的设备，请稍候..."), nullptr, true);
+            session.showProgress(QStringLiteral("正在扫描连接的设备，请稍候..."));
         const ScanResult result =
-            ::ScanDevices(m_context.link, m_context.clock, to->queue, [&](int index, int address, int found) {
-                if (!progress)
-                    return true;
-                if (windows.cancelRequested())
+            ::ScanDevices(session.link(), session.clock(), queue, [&](int index, int address, int found) {
+                if (session.cancelled())
                     return false;
-                windows.setProgressDetail(QStringLiteral("正在询问地址 %1（第 %2 个，共 %3 个），已找到 %4 台")
-                                              .arg(address)
-                                              .arg(index + 1)
-                                              .arg(to->queue.size())
-                                              .arg(found));
+                if (progress) {
+                    session.setDetail(QStringLiteral("正在询问地址 %1（第 %2 个，共 %3 个），已找到 %4 台")
+                                          .arg(address)
+                                          .arg(index + 1)
+                                          .arg(queue.size())
+                                          .arg(found));
+                    session.setCount(index, queue.size());
+                }
                 return true;
             });
-        if (progress)
-            windows.hideProgress();
-        Prompter& prompter = m_context.prompter;
-        if (!result.found.isEmpty())
-            scope.setAcknowledged();
+        session.hideProgress();
+        Prompter& prompter = session.prompter();
         if (result.failed) {
             // The port's own message has been shown; "no device" would send the operator astray.
-        } else if (result.stopped) {
+            return session.result(Outcome::Refused);
+        }
+        if (result.stopped) {
             prompter.inform(QStringLiteral("扫描已停止，已询问%1个地址。\r\n").arg(result.asked) +
                             (result.found.isEmpty() ? QStringLiteral("在已询问的地址中没有检测到设备。")
                                                     : scanFoundText(result.found)));
-        } else if (!result.found.isEmpty()) {
-            prompter.inform(scanFoundText(result.found));
-        } else {
-            prompter.critical(QStringLiteral("没有任何设备连接或通讯错误！"));
+            return CommandResult::of(Outcome::Cancelled,
+                                     QStringLiteral("已询问 %1/%2 个地址").arg(result.asked).arg(queue.size()));
         }
-        addresses.setMode(remembered);
-    });
+        if (!result.found.isEmpty()) {
+            prompter.inform(scanFoundText(result.found));
+            return session.result(Outcome::Confirmed);
+        }
+        prompter.critical(QStringLiteral("没有任何设备连接或通讯错误！"));
+        return session.result(Outcome::ReplyError);
+    };
+    m_context.guard.submit(std::move(command));
 }

@@ -4,14 +4,12 @@
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "content/FontLibrary.h"
+#include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
 #include "ui/widgets/Controls.h"
-#include "ui/windows/Form2.h"
-#include "ui/windows/SecondaryWindow.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -57,57 +55,68 @@ FontLibraryDownload::FontLibraryDownload(QWidget* form, PanelContext& context) :
     // Beyond the window's width in the shipped layout.
     m_button = Controls::button(form, QStringLiteral("Command18"), QStringLiteral("下载字库"), 12000, 840, 1200, 495);
     connect(m_button, &QPushButton::clicked, this, &FontLibraryDownload::download);
+    m_context.guard.addCommandControl(m_button);
 }
 
 void FontLibraryDownload::download()
 {
-    m_context.guard.run(QStringLiteral("下载字库"), [this](CommandGuard::Scope& scope) {
-        scope.setTargetText(QStringLiteral("广播"));
-        Prompter& prompter = m_context.prompter;
-        const QString path = prompter.openFile({QStringLiteral("All files (*.bin)"), m_context.dirs.programDir()});
-        if (path.isEmpty())
-            return;
-        emit fileChosen(path);
-        if (!QFileInfo(path).isFile())
-            return;
+    const QString what = QStringLiteral("下载字库");
+    const QString everyDevice = QStringLiteral("广播");
+    Prompter& prompter = m_context.prompter;
+    const QString path = prompter.openFile({QStringLiteral("All files (*.bin)"), m_context.dirs.programDir()});
+    if (path.isEmpty())
+        return m_context.guard.refused(what, everyDevice);
+    emit fileChosen(path);
+    if (!QFileInfo(path).isFile())
+        return m_context.guard.refused(what, everyDevice);
 
-        QFile file(path);
-        qint64 fileSize = -1;
-        const std::optional<QByteArray> library =
-            file.open(QIODevice::ReadOnly) ? readFontLibrary(&file, &fileSize) : std::nullopt;
-        if (!library) {
-            const bool cutOff = fileSize >= 0 && fileSize < kFontLibraryBytes;
-            prompter.critical(cutOff ? fontFileTooShortText(fileSize)
-                                     : QStringLiteral("无法读取字库文件：") + QFileInfo(path).fileName(),
-                              kErrorTitle);
-            return;
-        }
-        file.close();
+    QFile file(path);
+    qint64 fileSize = -1;
+    const std::optional<QByteArray> library =
+        file.open(QIODevice::ReadOnly) ? readFontLibrary(&file, &fileSize) : std::nullopt;
+    if (!library) {
+        const bool cutOff = fileSize >= 0 && fileSize < kFontLibraryBytes;
+        prompter.critical(cutOff ? fontFileTooShortText(fileSize)
+                                 : QStringLiteral("无法读取字库文件：") + QFileInfo(path).fileName(),
+                          kErrorTitle);
+        return m_context.guard.refused(what, everyDevice);
+    }
+    file.close();
 
-        SecondaryWindow& windows = m_context.windows;
-        BlockPace pace(m_context.link, m_context.clock);
-        windows.showProgress(QStringLiteral("正在下载字库，请稍候……"), &m_context.link, true);
-        windows.setProgressDetailFormat([&pace](const TransferEstimate&) { return pace.detail(); });
-        FontLibraryDownloader downloader(m_context.link, m_context.clock);
+    LineCommand command = m_context.guard.command(what);
+    command.target = everyDevice;
+    command.summary = QFileInfo(path).fileName();
+    command.run = [library = *library](LineSession& session) {
+        // Stopped between blocks only, so the message can say exactly how many blocks are stored.
+        session.cancelBetweenStepsOnly();
+        BlockPace pace(session.link(), session.clock());
+        session.showProgress(QStringLiteral("正在下载字库，请稍候……"));
+        session.followTransfer([&pace](const TransferEstimate&) { return pace.detail(); });
+        FontLibraryDownloader downloader(session.link(), session.clock());
         downloader.setBeforeBlock([&](int block) {
             pace.startBlock(block);
-            windows.setProgressDetail(pace.detail());
-            QCoreApplication::processEvents();
-            return !windows.cancelRequested();
+            session.setDetail(pace.detail());
+            session.setCount(block, kFontBlocks);
+            return !session.cancelled();
         });
-        const FontDownloadResult result = downloader.run(*library);
-        windows.hideProgress();
+        const FontDownloadResult result = downloader.run(library);
+        session.hideProgress();
 
+        Prompter& prompter = session.prompter();
         switch (result.end) {
         case FontDownloadEnd::Complete:
-            scope.setAcknowledged();
             prompter.critical(QStringLiteral("下载完成"), QStringLiteral("ok"));
-            break;
-        case FontDownloadEnd::NotAcknowledged: prompter.critical(fontBlockErrorText(result.block), kErrorTitle); break;
+            return session.result(Outcome::Confirmed);
+        case FontDownloadEnd::NotAcknowledged:
+            prompter.critical(fontBlockErrorText(result.block), kErrorTitle);
+            return session.result(Outcome::ReplyError);
         case FontDownloadEnd::Cancelled:
             prompter.inform(fontCancelledText(result.block), MsgIcon::Exclamation, QStringLiteral("字库下载已取消"));
-            break;
+            return CommandResult::of(Outcome::Cancelled,
+                                     QStringLiteral("已发送 %1/%2 块").arg(result.block).arg(kFontBlocks));
         case FontDownloadEnd::LinkFailed: break; // the link has told the operator
         }
-    });
+        return session.result(Outcome::Refused);
+    };
+    m_context.guard.submit(std::move(command));
 }

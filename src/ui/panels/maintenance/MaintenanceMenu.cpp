@@ -4,6 +4,7 @@
 #include "device/AddressWrite.h"
 #include "device/CaptionReport.h"
 #include "device/Maintenance.h"
+#include "engine/LineSession.h"
 #include "link/CommandFrame.h"
 #include "link/SerialLink.h"
 #include "ui/shell/AddressSource.h"
@@ -142,6 +143,11 @@ MaintenanceMenu::MaintenanceMenu(QWidget* form, PanelContext& context) : QObject
             item->installEventFilter(this);
             m_items[size_t(entry.index)] = item;
             connect(item, &ClickLabel::clicked, this, [this, index = entry.index] { itemClicked(index); });
+            // Items that put something on the line wait, greyed, while the line is busy.
+            const bool onTheLine = entry.action != Action::BaudList && entry.action != Action::PortList &&
+                                   entry.action != Action::DisplayItems;
+            if (onTheLine)
+                m_context.guard.addCommandControl(item);
         }
     }
 
@@ -315,25 +321,25 @@ void MaintenanceMenu::itemClicked(int index)
 void MaintenanceMenu::sendAddressed(const QString& what,
                                     const std::function<bool(SerialLink&, const AddressTarget&)>& send)
 {
-    m_context.guard.run(what, [&](CommandGuard::Scope& scope) {
-        scope.setUnconfirmed();
-        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
-        if (!to)
-            return;
-        send(m_context.link, *to);
-    });
+    const std::optional<AddressTarget> to = m_context.addresses.resolve();
+    if (!to)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(*to);
+    // The devices never confirm a display switch, a restart or an erasure.
+    command.run = [send, to = *to](LineSession& session) {
+        return session.result(send(session.link(), to) ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void MaintenanceMenu::eraseStartupDisplay()
 {
-    m_context.guard.run(QStringLiteral("删除开机显示"), [&](CommandGuard::Scope& scope) {
-        scope.setUnconfirmed();
-        if (!m_context.prompter.confirm(QStringLiteral("这个操作将删除所有的开机显示信息，确定吗？")))
-            return;
-        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
-        if (!to)
-            return;
-        SendDeviceControl(m_context.link, *to, DeviceControl::EraseStartupDisplay);
+    const QString what = QStringLiteral("删除开机显示");
+    if (!m_context.prompter.confirm(QStringLiteral("这个操作将删除所有的开机显示信息，确定吗？")))
+        return m_context.guard.refused(what);
+    sendAddressed(what, [](SerialLink& link, const AddressTarget& to) {
+        return SendDeviceControl(link, to, DeviceControl::EraseStartupDisplay);
     });
 }
 
@@ -366,66 +372,77 @@ void MaintenanceMenu::displayItemChosen(int entry)
 
 void MaintenanceMenu::ShowCaptionInformation()
 {
-    if (Form2* form = m_context.windows.form()) {
-        form->hide();
-        form->loading()->hide();
+    const QString what = QStringLiteral("指定设备当前字幕信息");
+    const QString addressText = m_context.addresses.specificAddress();
+    // The same reading of the field as every command in "按指定地址" mode.
+    const std::optional<AddressTarget> to = ResolveAddress(AddressMode::Specific, addressText, {}, m_context.prompter);
+    if (!to)
+        return m_context.guard.refused(what);
+    if (to->target == kBroadcast) {
+        m_context.prompter.critical(QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！"));
+        return m_context.guard.refused(what, CommandGuard::describe(*to));
     }
-    m_context.guard.run(QStringLiteral("指定设备当前字幕信息"), [&](CommandGuard::Scope& scope) {
-        const QString addressText = m_context.addresses.specificAddress();
-        // The same reading of the field as every command in "按指定地址" mode.
-        const std::optional<AddressTarget> to =
-            ResolveAddress(AddressMode::Specific, addressText, {}, m_context.prompter);
-        if (!to)
-            return;
-        if (to->target == kBroadcast) {
-            m_context.prompter.critical(
-                QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！"));
-            return;
-        }
-        scope.setTarget(*to);
-        SerialLink& link = m_context.link;
-        bool progress = false;
-        const auto reply = RequestCaptionReport(link, m_context.prompter, to->target, [&](int blockBytes) {
-            // A long stored text takes seconds on the line; say so rather than sit still.
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(*to);
+    QPointer<MaintenanceMenu> self(this);
+    command.run = [self, addressText, address = to->target](LineSession& session) {
+        SerialLink& link = session.link();
+        const auto reply = RequestCaptionReport(link, session.prompter(), address, [&](int blockBytes) {
+            // A long stored text takes seconds on the line; say so, count it in and let it be stopped.
             if (link.msOnLine(blockBytes) < 1000)
                 return;
-            progress = true;
-            m_context.windows.showProgress(QStringLiteral("正在读取字幕信息，请稍候..."));
-            m_context.windows.setProgressDetail(QStringLiteral("共 %1 字节").arg(blockBytes));
+            session.showProgress(QStringLiteral("正在读取字幕信息，请稍候..."));
+            session.followTransfer([&link, blockBytes](const TransferEstimate&) {
+                return QStringLiteral("已收到 %1 / %2 字节").arg(link.replySeen()).arg(blockBytes);
+            });
         });
-        if (progress)
-            m_context.windows.hideProgress();
+        session.hideProgress();
         if (!reply)
-            return;
-        scope.setAcknowledged();
+            return session.result(link.cancelled() ? Outcome::Cancelled : Outcome::ReplyError);
         const std::optional<QString> text = FormatCaptionReport(addressText, reply->header, reply->block);
-        if (text)
-            m_context.windows.showText(QStringLiteral("字幕信息"), *text, QSize(8300, 8600), QSize(8600, 9500));
-    });
+        if (text) {
+            session.post([self, text = *text] {
+                if (self)
+                    self->m_context.windows.showText(QStringLiteral("字幕信息"), text, QSize(8300, 8600),
+                                                     QSize(8600, 9500));
+            });
+        }
+        return session.result(Outcome::Confirmed);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void MaintenanceMenu::WriteDeviceAddress(const QString& text)
 {
-    const bool ran = m_context.guard.run(QStringLiteral("写入设备地址"), [&](CommandGuard::Scope& scope) {
-        const NewAddress address = checkNewAddress(text);
-        if (!address.address) {
-            m_context.prompter.critical(address.message, QStringLiteral("错误"));
-            return;
-        }
-        const MessageRequest oneDevice{QStringLiteral("向设备写入地址码时不能有多台设备连接\r\n\r\n确认只有单台设备连接吗？"),
-                                       QStringLiteral("向设备写入地址码"), MsgIcon::None, MsgButtons::YesNo,
-                                       MsgAnswer::Yes};
-        if (m_context.prompter.message(oneDevice) != MsgAnswer::Yes)
-            return;
-        scope.setTargetText(QStringLiteral("广播"));
-        scope.setUnconfirmed();
-        // The device at its new address is the one the next "按指定地址" command should reach.
-        if (::WriteDeviceAddress(m_context.link, quint8(*address.address)))
-            m_context.addresses.setSpecificAddress(text);
-    });
-    if (!ran)
+    const QString what = QStringLiteral("写入设备地址");
+    if (m_context.guard.busy())
         return; // another command is talking to the port; the dialog stays for another try
+    const NewAddress address = checkNewAddress(text);
+    if (!address.address) {
+        m_context.prompter.critical(address.message, QStringLiteral("错误"));
+        m_context.guard.refused(what);
+        m_context.windows.unload();
+        return;
+    }
+    const MessageRequest oneDevice{QStringLiteral("向设备写入地址码时不能有多台设备连接\r\n\r\n确认只有单台设备连接吗？"),
+                                   QStringLiteral("向设备写入地址码"), MsgIcon::None, MsgButtons::YesNo, MsgAnswer::Yes};
+    if (m_context.prompter.message(oneDevice) != MsgAnswer::Yes) {
+        m_context.guard.refused(what);
+        m_context.windows.unload();
+        return;
+    }
     m_context.windows.unload();
+    LineCommand command = m_context.guard.command(what);
+    command.target = QStringLiteral("广播");
+    command.run = [value = quint8(*address.address)](LineSession& session) {
+        return session.result(::WriteDeviceAddress(session.link(), value) ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    QPointer<MaintenanceMenu> self(this);
+    m_context.guard.submit(std::move(command), [self, text](const CommandReport& report) {
+        // The device at its new address is the one the next "按指定地址" command should reach.
+        if (self && wentOut(report.result.outcome))
+            self->m_context.addresses.setSpecificAddress(text);
+    });
 }
 
 bool MaintenanceMenu::isUnfolded() const

@@ -4,6 +4,8 @@
 #include "common/Prompter.h"
 #include "common/TextFile.h"
 #include "content/ShortMessage.h"
+#include "engine/LineChoice.h"
+#include "engine/LineSession.h"
 #include "imaging/WorkCanvas.h"
 #include "link/SerialLink.h"
 #include "ui/shell/AddressSource.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -82,6 +85,8 @@ ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : Wor
     for (QCheckBox* box : {m_bold, m_showNow})
         connect(box, &QCheckBox::toggled, this, changed);
     connect(m_sendPicture, &QPushButton::clicked, this, &ShortMessagePanel::downloadPicture);
+    m_context.guard.addCommandControl(m_sendText);
+    m_context.guard.addCommandControl(m_sendPicture);
 }
 
 void ShortMessagePanel::initialise(const QStringList& fonts)
@@ -161,68 +166,64 @@ MessageSize ShortMessagePanel::size() const
     return m_size->currentIndex() == 1 ? MessageSize::Small : MessageSize::Large;
 }
 
-void ShortMessagePanel::showProgress(qint64 bytes)
+void ShortMessagePanel::submit(const QString& what, const std::optional<PreparedMessage>& message)
 {
-    if (m_context.link.msOnLine(bytes) < kProgressAfterMs)
-        return;
-    m_context.windows.showProgress(QStringLiteral("正在下载图文短信，请稍候……"), &m_context.link);
-    m_progressShown = true;
-}
-
-void ShortMessagePanel::finish(const MessageOutcome& outcome)
-{
-    if (m_progressShown) {
-        m_context.windows.hideProgress();
-        m_progressShown = false;
-    }
-    if (!outcome.sent)
-        return;
-    emit recordUpdated(messageRecordFile(size()));
-    // The devices never confirm a stored message; the operator learns that it went out.
-    m_context.prompter.inform(QStringLiteral("操作完成！"));
-}
-
-ShortMessageDownload ShortMessagePanel::makeDownload(MessageSize size)
-{
-    ShortMessageDownload download(m_context.link, m_context.prompter, m_context.canvas, m_context.records,
-                                  m_context.dirs);
-    // The strip on the canvas is what goes out: its width times the cell height, in dots.
-    const int cell = messageCellSize(size);
-    download.setTransferStarting([this, cell] { showProgress(qint64(m_context.canvas.width()) * cell / 8); });
-    return download;
+    if (!message)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(message->to);
+    command.summary = message->recordText;
+    const bool long_ = m_context.line.msOnLine(message->data.size()) >= kProgressAfterMs;
+    command.run = [message = *message, long_](LineSession& session) {
+        if (long_) {
+            session.showProgress(QStringLiteral("正在下载图文短信，请稍候……"));
+            session.followTransfer();
+        }
+        const bool sent = SendShortMessage(session.link(), message);
+        session.hideProgress();
+        // The devices never confirm a stored message.
+        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    QPointer<ShortMessagePanel> self(this);
+    m_context.guard.submit(std::move(command), [self, message = *message](const CommandReport& report) {
+        // Recorded, and told, only once its last byte had its time on the line.
+        if (!self || !wentOut(report.result.outcome))
+            return;
+        ShortMessageDownload(self->m_context.prompter, self->m_context.canvas, self->m_context.records,
+                             self->m_context.dirs)
+            .record(message);
+        emit self->recordUpdated(messageRecordFile(message.header.size));
+        self->m_context.prompter.inform(QStringLiteral("操作完成！"));
+    });
 }
 
 void ShortMessagePanel::downloadText()
 {
-    m_context.guard.run(QStringLiteral("下载字符（图文短信）"), [this](CommandGuard::Scope& scope) {
-        scope.setUnconfirmed();
-        // Trailing line breaks would render as empty lines and shrink every character; they go for good.
-        const QString text = withoutTrailingLineBreaks(Controls::editorText(m_editor));
-        if (text != Controls::editorText(m_editor))
-            Controls::setEditorText(m_editor, text);
+    // Trailing line breaks would render as empty lines and shrink every character; they go for good.
+    const QString text = withoutTrailingLineBreaks(Controls::editorText(m_editor));
+    if (text != Controls::editorText(m_editor))
+        Controls::setEditorText(m_editor, text);
 
-        const MessageTextInput in = textInput(text);
+    const MessageTextInput in = textInput(text);
 
-        ShortMessageDownload download = makeDownload(in.size);
-        const MessageOutcome outcome = download.text(in, [&] { return scope.resolve(m_context.addresses); });
-        if (outcome.rendered)
-            m_lastText = text;
-        finish(outcome);
-    });
+    ShortMessageDownload download(m_context.prompter, m_context.canvas, m_context.records, m_context.dirs);
+    bool rendered = false;
+    const std::optional<PreparedMessage> message =
+        download.prepareText(in, [this] { return m_context.addresses.resolve(); }, &rendered);
+    if (rendered)
+        m_lastText = text;
+    submit(QStringLiteral("下载字符（图文短信）"), message);
 }
 
 void ShortMessagePanel::downloadPicture()
 {
-    m_context.guard.run(QStringLiteral("下载图片（图文短信）"), [this](CommandGuard::Scope& scope) {
-        scope.setUnconfirmed();
-        MessagePictureInput in;
-        in.size = size();
-        in.slot = m_slot->currentIndex() + 1;
-        in.showNow = m_showNow->isChecked();
-
-        ShortMessageDownload download = makeDownload(in.size);
-        finish(download.picture(in, [&] { return scope.resolve(m_context.addresses); }));
-    });
+    MessagePictureInput in;
+    in.size = size();
+    in.slot = m_slot->currentIndex() + 1;
+    in.showNow = m_showNow->isChecked();
+    ShortMessageDownload download(m_context.prompter, m_context.canvas, m_context.records, m_context.dirs);
+    submit(QStringLiteral("下载图片（图文短信）"),
+           download.preparePicture(in, [this] { return m_context.addresses.resolve(); }));
 }
 
 MessageTextInput ShortMessagePanel::textInput(const QString& text) const

@@ -55,10 +55,9 @@ signals:
 private:
     void arrange();
     MessageSize size() const;
-    void finish(const MessageOutcome& outcome);
+    // Queues the prepared message, or tells the status line that nothing was sent.
+    void submit(const QString& what, const std::optional<PreparedMessage>& message);
     // A download with this panel's link, canvas and records, showing progress for long strips.
-    ShortMessageDownload makeDownload(MessageSize size);
-    void showProgress(qint64 bytes);
     // The panel's fields as "下载字符" reads them, with the text it sends.
     MessageTextInput textInput(const QString& text) const;
 
@@ -80,5 +79,4 @@ private:
     QRadioButton* m_models[3];   // Option4(0..2)
 
     QString m_lastText;          // the text of the last message that passed its checks
-    bool m_progressShown = false;
 };

@@ -4,6 +4,7 @@
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -80,6 +82,7 @@ ScrollParametersPanel::ScrollParametersPanel(QWidget* form, PanelContext& contex
     bindInputRule(m_line, m_context.prompter);
     bindInputRule(m_pause, m_context.prompter);
     connect(m_set, &QPushButton::clicked, this, &ScrollParametersPanel::SetScrollParameters);
+    m_context.guard.addCommandControl(m_set);
     // A scrolling caption's preview moves as these say.
     for (QComboBox* list : m_lists)
         connect(list, &QComboBox::currentIndexChanged, this, &WorkPanel::previewChanged);
@@ -172,25 +175,33 @@ std::optional<ScrollParameterChoice> ScrollParametersPanel::choice(Prompter& pro
 
 void ScrollParametersPanel::SetScrollParameters()
 {
-    m_context.guard.run(QStringLiteral("设置滚动参数"), [this](CommandGuard::Scope& scope) {
-        const std::optional<ScrollParameterChoice> c = choice();
-        if (!c)
-            return;
-        m_context.dirs.ensureSaveDir();
-        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
-        if (!to)
-            return;
-        scope.setUnconfirmed();
-        SerialLink& link = m_context.link;
+    const QString what = QStringLiteral("设置滚动参数");
+    const std::optional<ScrollParameterChoice> c = choice();
+    if (!c)
+        return m_context.guard.refused(what);
+    m_context.dirs.ensureSaveDir();
+    const std::optional<AddressTarget> to = m_context.addresses.resolve();
+    if (!to)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(*to);
+    command.run = [to = *to, block = scrollParametersBlock(*c)](LineSession& session) {
+        SerialLink& link = session.link();
         if (!link.OpenPort())
-            return;
-        // The file keeps what the operator chose: yellow stays yellow over the background picked.
-        if (c->keep)
-            m_context.dirs.saveText(kGdcsFile, gdcsText(*c));
-        const QByteArray block = scrollParametersBlock(*c);
-        m_lists[int(ScrollList::Background)]->setCurrentIndex(sentBackground(*c));
-        if (link.WriteBytes(scrollParametersFrame(*to)) && link.WriteBytes(block))
+            return session.result(Outcome::Refused);
+        if (link.WriteBytes(scrollParametersFrame(to)) && link.WriteBytes(block))
             link.DrainOutput();
         link.ClosePort();
+        // The devices do not confirm their scroll parameters.
+        return session.result(Outcome::Unconfirmed);
+    };
+    QPointer<ScrollParametersPanel> self(this);
+    m_context.guard.submit(std::move(command), [self, c = *c](const CommandReport& report) {
+        if (!self || !wentOut(report.result.outcome))
+            return;
+        // The file keeps what the operator chose: yellow stays yellow over the background picked.
+        if (c.keep)
+            self->m_context.dirs.saveText(kGdcsFile, gdcsText(c));
+        self->m_lists[int(ScrollList::Background)]->setCurrentIndex(sentBackground(c));
     });
 }

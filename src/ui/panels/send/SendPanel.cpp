@@ -9,6 +9,7 @@
 #include "send/SendLimits.h"
 #include "send/SendPreview.h"
 #include "send/StaticParamFile.h"
+#include "engine/LineSession.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
@@ -132,6 +134,7 @@ void SendPanel::buildControls(QWidget* form)
     connect(m_modeList, &QComboBox::activated, this, &SendPanel::ModeChange);
     for (int i = 0; i < 2; ++i) {
         connect(m_send[i], &QPushButton::clicked, this, [this, i] { SendActionClicked(i); });
+        m_context.guard.addCommandControl(m_send[i]);
         m_send[i]->setMouseTracking(true);
         m_send[i]->installEventFilter(this);
     }
@@ -571,22 +574,41 @@ void SendPanel::SendActionClicked(int button)
     const SendMode current = mode();
     const SendInputs in = inputs(button);
     const QString what = m_send[button]->text() + QStringLiteral("（") + m_modeList->currentText() + QStringLiteral("）");
-    m_context.guard.run(what, [&](CommandGuard::Scope& scope) {
-        // The devices do not answer anything the send panel sends.
-        scope.setUnconfirmed();
-        SendAction action(m_context.link, m_context.prompter, m_context.clock, m_context.dirs, m_context.canvas);
-        action.setPictureOptions(m_pictureChoice.options());
-        action.setLongTransferHandler([this](bool started) {
-            if (started)
-                m_context.windows.showProgress(QStringLiteral("正在发送请稍等..."), &m_context.link);
-            else
-                m_context.windows.hideProgress();
+    SendAction action(m_context.prompter, m_context.dirs, m_context.canvas);
+    action.setPictureOptions(m_pictureChoice.options());
+    std::optional<AddressTarget> target;
+    const std::optional<SendPlan> plan = action.prepare(in, [&] {
+        target = m_context.addresses.resolve();
+        return target;
+    });
+    if (!plan) {
+        // A refusal after the address was resolved names where it would have gone.
+        m_context.guard.refused(what, target ? CommandGuard::describe(*target) : QString());
+        return;
+    }
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(plan->to);
+    command.summary = plan->summary;
+    // The devices do not answer anything the send panel sends.
+    command.run = [plan = *plan](LineSession& session) {
+        const bool sent = TransmitSendPlan(session.link(), session.clock(), plan, [&session](bool started) {
+            if (!started)
+                return session.hideProgress();
+            session.showProgress(QStringLiteral("正在发送请稍等..."));
+            session.followTransfer();
         });
-        const SendResult result = action.run(in, [&] { return scope.resolve(m_context.addresses); });
+        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    QPointer<SendPanel> self(this);
+    m_context.guard.submit(std::move(command), [self, in, plan = *plan, current](const CommandReport& report) {
+        if (!self || !wentOut(report.result.outcome))
+            return;
+        SendAction finisher(self->m_context.prompter, self->m_context.dirs, self->m_context.canvas);
+        const SendResult result = finisher.finish(in, plan);
         if (result.lastText)
-            m_lastText[size_t(current)] = *result.lastText;
+            self->m_lastText[size_t(current)] = *result.lastText;
         if (result.countdownSeconds > 0)
-            startCountdown(result.countdownSeconds);
+            self->startCountdown(result.countdownSeconds);
     });
 }
 
@@ -603,10 +625,8 @@ void SendPanel::startCountdown(int seconds)
 void SendPanel::countdownTick()
 {
     ++m_countdownElapsed;
-    if (m_countdownElapsed <= m_countdownTotal) {
+    if (m_countdownElapsed <= m_countdownTotal)
         m_seconds->setText(QString::number(m_countdownTotal - m_countdownElapsed));
-        QCoreApplication::processEvents();
-    }
     if (m_countdownElapsed >= m_countdownTotal) {
         m_countdown.stop();
         m_seconds->setText(QString::number(m_countdownTotal));

@@ -1,6 +1,8 @@
 #include "ui/panels/shortcuts/ShortcutPanel.h"
 
 #include "common/Prompter.h"
+#include "engine/LineChoice.h"
+#include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "records/RecordLists.h"
 #include "send/SendPreview.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -69,6 +72,7 @@ ShortcutPanel::ShortcutPanel(QWidget* form, PanelContext& context) : WorkPanel(f
     connect(m_add, &QPushButton::clicked, this, &ShortcutPanel::addSegment);
     connect(m_clear, &QPushButton::clicked, this, &ShortcutPanel::clearSegments);
     connect(m_save, &QPushButton::clicked, this, &ShortcutPanel::save);
+    m_context.guard.addCommandControl(m_save);
     connect(m_size, &QComboBox::currentIndexChanged, this, &WorkPanel::previewChanged);
 }
 
@@ -178,24 +182,34 @@ void ShortcutPanel::save()
         return;
     }
     const int number = m_number->currentIndex() + 1;
-    m_context.guard.run(QStringLiteral("保存组合滚动快捷 %1").arg(number), [&](CommandGuard::Scope& scope) {
-        scope.setUnconfirmed();
-        const std::optional<AddressTarget> to = scope.resolve(m_context.addresses);
-        if (!to)
-            return;
-        SerialLink& link = m_context.link;
-        const bool progress = link.msOnLine(content.body.size()) >= kProgressAfterMs;
-        if (progress)
-            m_context.windows.showProgress(QStringLiteral("正在保存组合滚动快捷，请稍候……"), &link);
-        const bool sent = StoreShortcut(link, *to, number, size, m_boot->isChecked(), content.body);
-        if (progress)
-            m_context.windows.hideProgress();
-        if (!sent)
+    const QString what = QStringLiteral("保存组合滚动快捷 %1").arg(number);
+    const std::optional<AddressTarget> to = m_context.addresses.resolve();
+    if (!to)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(*to);
+    command.summary = content.readable;
+    const bool progress = m_context.line.msOnLine(content.body.size()) >= kProgressAfterMs;
+    command.run = [to = *to, number, size, boot = m_boot->isChecked(), body = content.body,
+                   progress](LineSession& session) {
+        if (progress) {
+            session.showProgress(QStringLiteral("正在保存组合滚动快捷，请稍候……"));
+            session.followTransfer();
+        }
+        const bool sent = StoreShortcut(session.link(), to, number, size, boot, body);
+        session.hideProgress();
+        // The devices never confirm a stored shortcut.
+        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+    QPointer<ShortcutPanel> self(this);
+    m_context.guard.submit(std::move(command), [self, number, readable = content.readable](const CommandReport& report) {
+        if (!self || !wentOut(report.result.outcome))
             return;
         QString error;
-        if (!m_context.records.UpdateRecordSlot(kRecordFile, number, content.readable, &error))
-            m_context.prompter.inform(QStringLiteral("组合滚动快捷已发送，但无法更新记录文件%1.TXT：%2").arg(kRecordFile, error),
-                                      MsgIcon::Exclamation);
-        emit recordUpdated(kRecordFile);
+        if (!self->m_context.records.UpdateRecordSlot(kRecordFile, number, readable, &error))
+            self->m_context.prompter.inform(
+                QStringLiteral("组合滚动快捷已发送，但无法更新记录文件%1.TXT：%2").arg(kRecordFile, error),
+                MsgIcon::Exclamation);
+        emit self->recordUpdated(kRecordFile);
     });
 }

@@ -1,5 +1,6 @@
 #include "ui/panels/static/HeldNudge.h"
 
+#include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
@@ -7,6 +8,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
 constexpr int kRepeatGapMs = 30;
@@ -20,11 +23,7 @@ QString nudgeWords(NudgeAxis axis, NudgeDirection direction)
     return first ? QStringLiteral("上移") : QStringLiteral("下移");
 }
 
-HeldNudge::HeldNudge(PanelContext& context, QObject* parent) : QObject(parent), m_context(context)
-{
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HeldNudge::tick);
-}
+HeldNudge::HeldNudge(PanelContext& context, QObject* parent) : QObject(parent), m_context(context) {}
 
 void HeldNudge::addButton(QAbstractButton* button, NudgeAxis axis, NudgeDirection direction)
 {
@@ -54,54 +53,62 @@ void HeldNudge::press(const Nudge& nudge)
     m_current = nudge;
     m_held = true;
     m_repeating = true;
+    m_released = std::make_shared<std::atomic<bool>>(false);
     QCoreApplication::instance()->installEventFilter(this);
-    // The first nudge runs from the event loop, so the press itself returns at once.
-    m_timer.start(0);
+    // The buttons being held stay as they are while their own repeat runs.
+    QList<QWidget*> buttons;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        buttons.append(static_cast<QWidget*>(it.key()));
+    m_context.guard.setExempt(buttons);
+
+    LineCommand command = m_context.guard.command(QStringLiteral("粗调") + nudgeWords(nudge.axis, nudge.direction));
+    command.target = QStringLiteral("广播");
+    QPointer<HeldNudge> self(this);
+    command.run = [self, nudge, released = m_released](LineSession& session) {
+        SerialLink& link = session.link();
+        Outcome outcome = Outcome::Confirmed;
+        for (;;) {
+            if (!link.OpenPort())
+                return session.result(Outcome::Refused);
+            const std::optional<NudgeReply> reply = NudgeOffset(link, session.prompter(), nudge.axis, nudge.direction);
+            link.ClosePort();
+            if (!reply) {
+                outcome = Outcome::ReplyError;
+                break;
+            }
+            session.post([self, axis = nudge.axis, position = reply->position] {
+                if (self)
+                    emit self->moved(axis, position);
+            });
+            // A spoiled answer is told and its position shown; the repeat goes on, as the button is
+            // still held, but the command is not reported as confirmed.
+            if (!reply->checkOk)
+                outcome = Outcome::ReplyError;
+            if (released->load() || session.cancelled())
+                break;
+            session.clock().pause(kRepeatGapMs);
+            if (released->load())
+                break;
+        }
+        return session.result(outcome);
+    };
+    m_context.guard.submit(std::move(command), [self](const CommandReport&) {
+        if (self)
+            self->finish();
+    });
 }
 
 void HeldNudge::release()
 {
     m_held = false;
-    if (!m_repeating || m_inTick)
-        return; // the running nudge ends the repeat when its answer is in
-    m_timer.stop();
-    // The port stays open between nudges; a command that ran meanwhile has closed it already.
-    if (!m_context.guard.busy())
-        m_context.link.ClosePort();
-    finish();
-}
-
-void HeldNudge::tick()
-{
-    SerialLink& link = m_context.link;
-    bool again = false;
-    m_inTick = true;
-    const bool ran = m_context.guard.run(QStringLiteral("粗调") + nudgeWords(m_current.axis, m_current.direction),
-                                         [&](CommandGuard::Scope& scope) {
-                                             scope.setTargetText(QStringLiteral("广播"));
-                                             if (!link.isOpen() && !link.OpenPort())
-                                                 return;
-                                             const std::optional<int> position = NudgeOffset(
-                                                 link, m_context.prompter, m_current.axis, m_current.direction);
-                                             if (position) {
-                                                 scope.setAcknowledged();
-                                                 emit moved(m_current.axis, *position);
-                                             }
-                                             again = m_held && position.has_value();
-                                             if (!again)
-                                                 link.ClosePort();
-                                         });
-    m_inTick = false;
-    if (ran && again)
-        m_timer.start(kRepeatGapMs);
-    else
-        finish(); // released, unanswered, or another command holds the port
+    if (m_released)
+        m_released->store(true);
 }
 
 void HeldNudge::finish()
 {
-    m_timer.stop();
     m_held = false;
     m_repeating = false;
+    m_context.guard.setExempt({});
     QCoreApplication::instance()->removeEventFilter(this);
 }

@@ -4,16 +4,18 @@
 
 #include <QHash>
 #include <QObject>
-#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 struct PanelContext;
 class QAbstractButton;
 
 // The coarse nudge buttons: a press of any mouse button starts nudging and the nudges repeat until
-// the button is let go. Each repeat is one command (the nudge and its answer), the next following
-// 30 ms after the answer on a timer, so the window keeps running between nudges and the release
-// arrives between them or while one waits for its answer. A nudge that gets no answer ends the
-// repeat too. One held flag serves both coarse rows: while one button repeats, the others wait.
+// the button is let go. The repeat is one command on the line: a nudge and its answer, the port
+// closed, 30 ms, the next nudge, until the release (which may come at any time) is seen between two
+// nudges. A nudge that gets no answer ends the repeat too. One held flag serves both
+// coarse rows: while one button repeats, the others wait.
 class HeldNudge : public QObject
 {
     Q_OBJECT
@@ -41,16 +43,15 @@ private:
 
     void press(const Nudge& nudge);
     void release();
-    void tick();
     void finish();
 
     PanelContext& m_context;
     QHash<QObject*, Nudge> m_buttons;
     Nudge m_current;
-    QTimer m_timer;
+    // Set by the release, read by the repeat on the line between two nudges.
+    std::shared_ptr<std::atomic<bool>> m_released;
     bool m_held = false;
     bool m_repeating = false;
-    bool m_inTick = false;
 };
 
 // "右移", "上移": a nudge in words, for the status line.

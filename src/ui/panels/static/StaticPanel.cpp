@@ -7,8 +7,10 @@
 #include "content/StaticDownload.h"
 #include "content/StaticFields.h"
 #include "imaging/TextRaster.h"
+#include "engine/LineSession.h"
 #include "imaging/WorkCanvas.h"
 #include "link/SerialLink.h"
+#include "ui/shell/SessionProgress.h"
 #include "ui/panels/static/HeldNudge.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -17,7 +19,6 @@
 #include "ui/widgets/FormLists.h"
 #include "ui/widgets/InputRules.h"
 #include "ui/widgets/TextHolder.h"
-#include "ui/windows/ProgressWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -160,6 +162,7 @@ void StaticPanel::buildTextControls()
     connect(m_across, &QRadioButton::clicked, this, &StaticPanel::LayoutSwitch);
     connect(m_down, &QRadioButton::clicked, this, &StaticPanel::LayoutSwitch);
     connect(m_downloadText, &QPushButton::clicked, this, &StaticPanel::downloadText);
+    m_context.guard.addCommandControl(m_downloadText);
 }
 
 void StaticPanel::buildPlacementControls()
@@ -177,6 +180,7 @@ void StaticPanel::buildPlacementControls()
     for (QLineEdit* f : {m_dotSize, m_x, m_y, m_grayAdjustment})
         bindInputRule(f, m_context.prompter);
     connect(m_downloadPicture, &QPushButton::clicked, this, &StaticPanel::downloadPicture);
+    m_context.guard.addCommandControl(m_downloadPicture);
 }
 
 void StaticPanel::buildAdjustmentControls()
@@ -187,13 +191,16 @@ void StaticPanel::buildAdjustmentControls()
         QPushButton* coarse = button(m_frame, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.left,
                                      kCoarseTop, 480, 420);
         m_held->addButton(coarse, b.axis, b.direction);
+        m_context.guard.addCommandControl(coarse);
     }
     for (const NudgeButton& b : kFine) {
         QPushButton* fine =
             button(m_frame, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.left, kFineTop, 480, 420);
         connect(fine, &QPushButton::clicked, this, [this, b] { nudgeOnce(b.axis, b.direction); });
+        m_context.guard.addCommandControl(fine);
     }
     m_save = button(m_frame, QStringLiteral("Command9"), QStringLiteral("修改并保存显示参数"), 3720, 3000, 2600, 500);
+    m_context.guard.addCommandControl(m_save);
     connect(m_held, &HeldNudge::moved, this, &StaticPanel::showPosition);
     connect(m_save, &QPushButton::clicked, this, &StaticPanel::saveDisplayParams);
 }
@@ -297,82 +304,112 @@ std::optional<int> StaticPanel::readGrayAdjustment()
     return reading.value;
 }
 
+namespace {
+
+// The download on the line: the progress window, the frame, its 0x99, the block, the second 0x99.
+CommandResult runStaticDownload(LineSession& session, const StaticDots& prepared)
+{
+    SessionProgress progress(session, kPleaseWait);
+    progress.show();
+    switch (SendStaticDots(session.link(), session.prompter(), progress, prepared.to, prepared.dots, prepared.at)) {
+    case StaticOutcome::Done: return session.result(Outcome::Confirmed);
+    case StaticOutcome::NoParameterAck:
+    case StaticOutcome::NoDataAck: return session.result(Outcome::ReplyError);
+    case StaticOutcome::NotSent:
+    case StaticOutcome::LineFailed: break;
+    }
+    return session.result(Outcome::Refused);
+}
+
+} // namespace
+
 void StaticPanel::downloadPicture()
 {
-    m_context.guard.run(m_downloadPicture->text(), [&](CommandGuard::Scope& scope) {
-        const std::optional<StaticDisplay> at = readDisplay();
-        if (!at)
-            return;
-        const std::optional<int> k = readGrayAdjustment();
-        if (!k)
-            return;
-        ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
-        StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
-        download.setPictureOptions(m_pictureChoice.options());
-        const StaticOutcome outcome = download.picture(*at, *k, m_pictureChoice.folder(m_context.dirs.programDir()),
-                                                       [&] { return scope.resolve(m_context.addresses); });
-        if (outcome == StaticOutcome::Done)
-            scope.setAcknowledged();
-    });
+    const QString what = m_downloadPicture->text();
+    std::optional<StaticDots> prepared;
+    if (const std::optional<StaticDisplay> at = readDisplay()) {
+        if (const std::optional<int> k = readGrayAdjustment()) {
+            prepared = PrepareStaticPicture(
+                m_context.prompter, m_context.canvas, *at, *k, m_pictureChoice.folder(m_context.dirs.programDir()),
+                [this] { return m_context.addresses.resolve(); }, m_pictureChoice.options());
+        }
+    }
+    submitDownload(what, prepared);
 }
 
 void StaticPanel::downloadText()
 {
-    m_context.guard.run(m_downloadText->text(), [&](CommandGuard::Scope& scope) {
-        const std::optional<StaticDisplay> at = readDisplay();
-        if (!at)
-            return;
-        const FieldReading size = readStaticField(StaticField::DotSize, m_dotSize->text());
-        if (!size.ok()) {
-            m_context.prompter.critical(size.refusal, QStringLiteral("错误"));
-            return;
-        }
-        const std::optional<int> k = readGrayAdjustment();
-        if (!k)
-            return;
-        const StaticTextStyle style = textStyle(*size.value);
-        // The holder is shared with the send panel: lay the editor's text out again at the editor's
-        // width, so the lines drawn are the lines shown here.
-        TextHolder& holder = m_context.holder;
-        holder.setWidth(m_editor->width());
-        holder.setText(Controls::editorText(m_editor));
+    const QString what = m_downloadText->text();
+    std::optional<StaticDots> prepared;
+    const std::optional<StaticDisplay> at = readDisplay();
+    if (!at)
+        return submitDownload(what, prepared);
+    const FieldReading size = readStaticField(StaticField::DotSize, m_dotSize->text());
+    if (!size.ok()) {
+        m_context.prompter.critical(size.refusal, QStringLiteral("错误"));
+        return submitDownload(what, prepared);
+    }
+    const std::optional<int> k = readGrayAdjustment();
+    if (!k)
+        return submitDownload(what, prepared);
+    const StaticTextStyle style = textStyle(*size.value);
+    // The holder is shared with the send panel: lay the editor's text out again at the editor's
+    // width, so the lines drawn are the lines shown here.
+    TextHolder& holder = m_context.holder;
+    holder.setWidth(m_editor->width());
+    holder.setText(Controls::editorText(m_editor));
+    prepared = PrepareStaticText(m_context.prompter, m_context.canvas, holder.lines(), style, *at, *k,
+                                 [this] { return m_context.addresses.resolve(); });
+    submitDownload(what, prepared);
+}
 
-        ProgressWindow progress(m_context.windows, m_context.link, kPleaseWait);
-        StaticDownload download(m_context.link, m_context.prompter, m_context.canvas, progress);
-        const StaticOutcome outcome =
-            download.text(holder.lines(), style, *at, *k, [&] { return scope.resolve(m_context.addresses); });
-        if (outcome == StaticOutcome::Done)
-            scope.setAcknowledged();
-    });
+void StaticPanel::submitDownload(const QString& what, const std::optional<StaticDots>& prepared)
+{
+    if (!prepared)
+        return m_context.guard.refused(what);
+    LineCommand command = m_context.guard.command(what);
+    command.target = CommandGuard::describe(prepared->to);
+    command.summary = prepared->summary;
+    command.run = [dots = *prepared](LineSession& session) { return runStaticDownload(session, dots); };
+    m_context.guard.submit(std::move(command));
 }
 
 void StaticPanel::nudgeOnce(NudgeAxis axis, NudgeDirection direction)
 {
-    SerialLink& link = m_context.link;
-    m_context.guard.run(QStringLiteral("细调") + nudgeWords(axis, direction), [&](CommandGuard::Scope& scope) {
-        scope.setTargetText(kBroadcast);
+    LineCommand command = m_context.guard.command(QStringLiteral("细调") + nudgeWords(axis, direction));
+    command.target = kBroadcast;
+    QPointer<StaticPanel> self(this);
+    command.run = [self, axis, direction](LineSession& session) {
+        SerialLink& link = session.link();
         if (!link.OpenPort())
-            return;
-        if (const std::optional<int> position = NudgeOffset(link, m_context.prompter, axis, direction)) {
-            scope.setAcknowledged();
-            showPosition(axis, *position);
-            QCoreApplication::processEvents();
-            m_context.clock.pause(finePauseMs(axis));
-        }
+            return session.result(Outcome::Refused);
+        const std::optional<NudgeReply> reply = NudgeOffset(link, session.prompter(), axis, direction);
+        if (!reply)
+            return session.result(Outcome::ReplyError);
+        session.post([self, axis, position = reply->position] {
+            if (self)
+                self->showPosition(axis, position);
+        });
         link.ClosePort();
-    });
+        session.clock().pause(finePauseMs(axis));
+        return session.result(reply->checkOk ? Outcome::Confirmed : Outcome::ReplyError);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void StaticPanel::saveDisplayParams()
 {
-    m_context.guard.run(m_save->text(), [&](CommandGuard::Scope& scope) {
-        scope.setTargetText(kBroadcast);
-        const std::optional<StaticDisplay> at = readDisplay();
-        if (!at)
-            return;
-        if (SaveDisplayParams(m_context.link, m_context.prompter, *at))
-            scope.setAcknowledged();
-    });
+    const QString what = m_save->text();
+    const std::optional<StaticDisplay> at = readDisplay();
+    if (!at)
+        return m_context.guard.refused(what, kBroadcast);
+    LineCommand command = m_context.guard.command(what);
+    command.target = kBroadcast;
+    command.run = [at = *at](LineSession& session) {
+        return session.result(SaveDisplayParams(session.link(), session.prompter(), at) ? Outcome::Confirmed
+                                                                                          : Outcome::ReplyError);
+    };
+    m_context.guard.submit(std::move(command));
 }
 
 void StaticPanel::showPosition(NudgeAxis axis, int position)

@@ -2,6 +2,7 @@
 
 #include "content/DisplayAdjustment.h"
 #include "content/StaticDisplay.h"
+#include "content/StaticDownload.h"
 #include "imaging/TextRaster.h"
 #include "ui/shell/WorkPanel.h"
 #include "ui/widgets/PictureChoice.h"
@@ -54,6 +55,8 @@ public:
     void choosePreviewPicture() override;
 
 private:
+    // Queues the prepared download, or tells the status line that nothing was sent.
+    void submitDownload(const QString& what, const std::optional<StaticDots>& prepared);
     void buildTextControls();
     void buildPlacementControls();
     void buildAdjustmentControls();

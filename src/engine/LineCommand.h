@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Outcome.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class LineSession;
+
+// Who asked for a command.
+enum class CommandSource
+{
+    Operator,
+    Rundown,
+    Schedule,
+    Network,
+};
+
+// "operator", "rundown", "schedule", "network".
+QString sourceWord(CommandSource source);
+
+// Which port a command goes out on, and at what speed: taken from the window when the command is
+// built, so a later change of the port list never reaches a command already queued.
+struct LinePlace
+{
+    int portNumber = 0;  // COM1 = 1; 0 is "关闭"
+    QString devicePath;  // what the port stands for at the time
+    QString settings;    // "115200,N,8,1"
+};
+
+// One command as a value: everything it sends was read from the operator's inputs and checked
+// before it was queued. `run` executes on the line thread and reads no widget; whatever it learns
+// for the window travels back through the session (post) or the finish handler.
+struct LineCommand
+{
+    QString what;   // "刷新发送（滚动—内置大号字库）"
+    CommandSource source = CommandSource::Operator;
+    QString target; // "广播", "地址 7", "地址队列：3 45 200"
+    QString summary; // for the history: the caption's text, a picture's file name and size
+    LinePlace place;
+    // A look at the port that sends nothing (the probe at start-up): neither the status line nor the
+    // history hears of it.
+    bool quiet = false;
+    std::function<CommandResult(LineSession&)> run;
+};
+
+// Opens the port and closes it again, so that a missing adapter or a dead server is told now.
+LineCommand portProbe(const LinePlace& place);
+
+// What the window learns when a command has ended.
+struct CommandReport
+{
+    quint64 id = 0;
+    QString what;
+    CommandSource source = CommandSource::Operator;
+    QString target;
+    QString summary;
+    QString port;   // "COM1"
+    QString device; // "/dev/ttyUSB0"
+    int baud = 0;
+    qint64 bytesWritten = 0;
+    QDateTime at; // when it started, UTC
+    bool quiet = false;
+    CommandResult result;
+
+    // "COM1 (/dev/ttyUSB0)"
+    QString portText() const { return device.isEmpty() ? port : port + QStringLiteral(" (") + device + QLatin1Char(')'); }
+};

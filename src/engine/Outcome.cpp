@@ -1,0 +1,33 @@
+#include "engine/Outcome.h"
+
+QString historyWord(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Confirmed: return QStringLiteral("confirmed");
+    case Outcome::Unconfirmed: return QStringLiteral("unconfirmed");
+    case Outcome::Refused:
+    case Outcome::Busy: return QStringLiteral("refused");
+    case Outcome::Cancelled: return QStringLiteral("cancelled");
+    case Outcome::ReplyError:
+    case Outcome::CommError:
+    case Outcome::PortMissing:
+    case Outcome::LineDropped: break;
+    }
+    return QStringLiteral("failed");
+}
+
+QString outcomeWords(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Confirmed: return QStringLiteral("设备已确认");
+    case Outcome::Unconfirmed: return QStringLiteral("设备对此命令不回复确认");
+    case Outcome::Refused: return QStringLiteral("未发送");
+    case Outcome::Cancelled: return QStringLiteral("已取消");
+    case Outcome::ReplyError: return QStringLiteral("设备回复错误");
+    case Outcome::CommError:
+    case Outcome::PortMissing: return QStringLiteral("写入失败，命令已中止");
+    case Outcome::LineDropped: return QStringLiteral("连接已断开，命令已中止");
+    case Outcome::Busy: return QStringLiteral("队列已满，未发送");
+    }
+    return {};
+}
