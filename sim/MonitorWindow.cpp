@@ -22,7 +22,7 @@ constexpr int kMargin = 6;
 
 MonitorWindow::MonitorWindow(StateSource source, Clock clock, QWidget* parent)
     : QWidget(parent), m_source(std::move(source)), m_clock(std::move(clock)),
-      m_renderer(std::make_unique<MonitorRenderer>())
+      m_renderer(std::make_unique<preview::MonitorRenderer>())
 {
     setWindowTitle(QStringLiteral("虚拟监视器"));
     setObjectName(QStringLiteral("MonitorWindow"));
@@ -122,14 +122,15 @@ void MonitorWindow::showBeside(QWidget* window)
     showAndRaise();
 }
 
-void MonitorWindow::setStandard(VideoStandard standard)
+void MonitorWindow::setStandard(preview::VideoStandard standard)
 {
-    m_standard->setCurrentIndex(standard == VideoStandard::Ntsc ? 1 : 0);
+    m_standard->setCurrentIndex(standard == preview::VideoStandard::Ntsc ? 1 : 0);
 }
 
 void MonitorWindow::standardChosen(int index)
 {
-    m_renderer = std::make_unique<MonitorRenderer>(index == 1 ? VideoStandard::Ntsc : VideoStandard::Pal);
+    m_renderer = std::make_unique<preview::MonitorRenderer>(index == 1 ? preview::VideoStandard::Ntsc
+                                                                   : preview::VideoStandard::Pal);
     refresh();
 }
 
@@ -177,7 +178,7 @@ QRect MonitorWindow::frameRect() const
     if (m_frame.isNull() || area.width() <= 0 || area.height() <= 0)
         return {};
     // The active picture is 4:3 on both standards: 768 dots across 576 PAL or 480 NTSC lines.
-    const Raster& raster = m_renderer->raster();
+    const preview::Raster& raster = m_renderer->raster();
     const double lineHeight = 576.0 / raster.active.height();
     const QSizeF natural(m_frame.width(), m_frame.height() * lineHeight);
     const QSizeF fitted = natural.scaled(area.size(), Qt::KeepAspectRatio);

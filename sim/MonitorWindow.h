@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/DeviceState.h"
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <QImage>
 #include <QTimer>
@@ -48,7 +48,7 @@ public:
                              const QMargins& frame);
     // The narrowest picture worth showing.
     static constexpr int kMinimumPictureWidth = 240;
-    void setStandard(VideoStandard standard);
+    void setStandard(preview::VideoStandard standard);
 
     // Frames drawn so far, and when the next redraw is due (nothing while the window idles).
     int framesDrawn() const { return m_framesDrawn; }
@@ -67,7 +67,7 @@ private:
 
     StateSource m_source;
     Clock m_clock;
-    std::unique_ptr<MonitorRenderer> m_renderer;
+    std::unique_ptr<preview::MonitorRenderer> m_renderer;
     QComboBox* m_standard = nullptr;
     QLabel* m_status = nullptr;
     QTimer m_timer;

@@ -8,7 +8,7 @@
 
 namespace sim {
 
-SnapshotWriter::SnapshotWriter(QString dir, VideoStandard standard)
+SnapshotWriter::SnapshotWriter(QString dir, preview::VideoStandard standard)
     : m_dir(std::move(dir)), m_standard(standard)
 {
 }
@@ -62,7 +62,7 @@ int SnapshotWriter::written() const
 
 void SnapshotWriter::run()
 {
-    MonitorRenderer renderer(m_standard);
+    preview::MonitorRenderer renderer(m_standard);
     QImage last = renderer.emptyFrame();
     for (;;) {
         Job job;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sim/DeviceState.h"
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ namespace sim {
 class SnapshotWriter
 {
 public:
-    SnapshotWriter(QString dir, VideoStandard standard = VideoStandard::Pal);
+    SnapshotWriter(QString dir, preview::VideoStandard standard = preview::VideoStandard::Pal);
     ~SnapshotWriter();
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
@@ -48,7 +48,7 @@ private:
     void write(const QImage& image, const QString& name);
 
     QString m_dir;
-    VideoStandard m_standard;
+    preview::VideoStandard m_standard;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

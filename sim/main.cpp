@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     std::optional<int> answerDelayUs;
     bool lineRate = false;
     bool monitor = false;
-    sim::VideoStandard standard = sim::VideoStandard::Pal;
+    preview::VideoStandard standard = preview::VideoStandard::Pal;
     QString snapshotDir;
 
     for (int i = 1; i < argc; ++i) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         } else if (arg == QLatin1String("--monitor")) {
             monitor = true;
         } else if (arg == QLatin1String("--ntsc")) {
-            standard = sim::VideoStandard::Ntsc;
+            standard = preview::VideoStandard::Ntsc;
         } else if (arg == QLatin1String("--snapshot-dir") && hasValue) {
             snapshotDir = QString::fromLocal8Bit(argv[++i]);
         } else {
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     if (monitor) {
         window = std::make_unique<sim::MonitorWindow>(
             [&pty]() -> std::optional<sim::DeviceState> { return pty.device(0); }, &sim::SimPty::clockMs);
-        if (standard == sim::VideoStandard::Ntsc)
+        if (standard == preview::VideoStandard::Ntsc)
             window->setStandard(standard);
     }
     pty.setFault(fault, lateMs);

@@ -1,5 +1,6 @@
 #include "content/ShortMessage.h"
 
+#include "common/NotePrompter.h"
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "imaging/ImageUse.h"
@@ -100,24 +101,42 @@ ShortMessageDownload::ShortMessageDownload(Prompter& prompter, WorkCanvas& canva
 {
 }
 
+std::optional<DotMatrix> messageTextStrip(Prompter& prompter, WorkCanvas& canvas, const MessageTextInput& in)
+{
+    // Six blanks alone would store one empty cell under a blank record line.
+    if (in.text.isEmpty()) {
+        prompter.critical(EmptyMessageText.toString(), kErrorTitle);
+        return std::nullopt;
+    }
+    MessageTextStyle style = in.style;
+    style.cellSize = messageCellSize(in.size);
+    const RenderResult result = RenderMessageText(canvas, in.text.split(QStringLiteral("\r\n")), style);
+    if (!result.ok()) {
+        prompter.critical(result.error);
+        return std::nullopt;
+    }
+    return prepareDots(prompter, canvas, textUse(in.size), DotThreshold());
+}
+
+CommandWrites messageTextWrites(const MessageTextInput& in)
+{
+    NotePrompter notes;
+    WorkCanvas canvas;
+    const std::optional<DotMatrix> strip = messageTextStrip(notes, canvas, in);
+    if (!strip)
+        return {{}, notes.note()};
+    const ShortMessageHeader header{in.size, in.slot, true, strip->cellCount()};
+    return {{shortMessageFrame(AddressTarget{}, header), shortMessageData(*strip, MessageKind::Text)},
+            in.showNow ? QString()
+                       : QStringLiteral("没有勾选“下载完毕立即显示”：下载后设备只保存，这里画出调用它时的样子")};
+}
+
 std::optional<PreparedMessage> ShortMessageDownload::prepareText(const MessageTextInput& in,
                                                                  const Resolver& resolveAddress, bool* rendered)
 {
     if (rendered)
         *rendered = false;
-    // Six blanks alone would store one empty cell under a blank record line.
-    if (in.text.isEmpty()) {
-        m_prompter.critical(EmptyMessageText.toString(), kErrorTitle);
-        return std::nullopt;
-    }
-    MessageTextStyle style = in.style;
-    style.cellSize = messageCellSize(in.size);
-    const RenderResult result = RenderMessageText(m_canvas, in.text.split(QStringLiteral("\r\n")), style);
-    if (!result.ok()) {
-        m_prompter.critical(result.error);
-        return std::nullopt;
-    }
-    const std::optional<DotMatrix> strip = prepareDots(m_prompter, m_canvas, textUse(in.size), DotThreshold());
+    const std::optional<DotMatrix> strip = messageTextStrip(m_prompter, m_canvas, in);
     if (!strip)
         return std::nullopt;
     if (rendered)

@@ -3,6 +3,7 @@
 #include "imaging/DotMatrix.h"
 #include "imaging/TextRaster.h"
 #include "link/Addressing.h"
+#include "link/CommandWrites.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -63,6 +64,14 @@ struct MessageTextInput
     int slot = 1;
     bool showNow = true;
 };
+
+// The typed text as the strip of cells the devices store (its checks, rendering and cell limits),
+// or nothing after telling the operator why not.
+std::optional<DotMatrix> messageTextStrip(Prompter& prompter, WorkCanvas& canvas, const MessageTextInput& in);
+// What "下载字符" would write for the text, to every device, for the preview: the frame and the
+// cells. The preview shows the message scrolling, so the frame asks for it to show at once whatever
+// "下载完毕立即显示" says; the remark then says so.
+CommandWrites messageTextWrites(const MessageTextInput& in);
 
 struct MessagePictureInput
 {

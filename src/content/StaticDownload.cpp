@@ -1,5 +1,6 @@
 #include "content/StaticDownload.h"
 
+#include "common/NotePrompter.h"
 #include "common/Prompter.h"
 #include "imaging/DotMatrix.h"
 #include "imaging/ImageUse.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr quint8 kStaticDownloadMark = 0x02;
 // Set only by the start-up picture tools; this panel shows the picture now.
 constexpr quint8 kNotStartup = 0x00;
+
+// The options a download applies: a picture's as chosen, text the plain threshold; the threshold is
+// the panel's gray adjustment either way.
+PictureOptions optionsFor(bool picture, const PictureOptions& chosen, int grayAdjustment)
+{
+    PictureOptions options = picture ? chosen : PictureOptions{};
+    options.thresholdAdjustment = grayAdjustment;
+    return options;
+}
 
 } // namespace
 
@@ -84,23 +94,55 @@ StaticDownload::StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas&
 namespace {
 
 std::optional<StaticDots> extractDots(Prompter& prompter, WorkCanvas& canvas, bool picture, const StaticDisplay& at,
-                                      int grayAdjustment, const AddressTarget& to)
+                                      int grayAdjustment, const AddressTarget& to, const PictureOptions& chosen = {})
 {
     const ImageUse use = picture ? ImageUse::StaticPicture : ImageUse::StaticText;
+    const PictureOptions options = optionsFor(picture, chosen, grayAdjustment);
+    if (options.scaleToFit)
+        ScaleToFit(canvas, use);
     // A picture or text too large for the devices is refused before anything else happens.
     if (!checkSizeLimits(prompter, use, canvas.size()))
         return std::nullopt;
-    std::optional<DotMatrix> dots = prepareDots(prompter, canvas, use, DotThreshold::adjusted(grayAdjustment));
+    std::optional<DotMatrix> dots = prepareDots(prompter, canvas, use, options);
     if (!dots)
         return std::nullopt;
     return StaticDots{to, std::move(*dots), at, QString()};
 }
 
+CommandWrites writesOf(const std::optional<StaticDots>& prepared, const NotePrompter& notes)
+{
+    if (!prepared)
+        return {{}, notes.note()};
+    return {{staticDownloadFrame(prepared->to, prepared->dots.width, prepared->dots.height, prepared->at),
+             staticDataBlock(prepared->dots.bytes)},
+            {}};
+}
+
 } // namespace
+
+CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
+                                  const AddressTarget& to)
+{
+    if (canvas.isEmpty())
+        return {{}, QStringLiteral("还没有选择图片")};
+    NotePrompter notes;
+    return writesOf(extractDots(notes, canvas, true, at, options.thresholdAdjustment, to, options), notes);
+}
+
+CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
+                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to)
+{
+    canvas.clear();
+    const RenderResult rendered = RenderStaticText(canvas, lines, style);
+    if (!rendered.ok())
+        return {{}, rendered.error};
+    NotePrompter notes;
+    return writesOf(extractDots(notes, canvas, false, at, grayAdjustment, to), notes);
+}
 
 std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& canvas, const StaticDisplay& at,
                                                int grayAdjustment, const QString& startDir,
-                                               const StaticResolver& resolve)
+                                               const StaticResolver& resolve, const PictureOptions& options)
 {
     // An empty queue is told before the operator picks a file that could not be sent anyway.
     const std::optional<AddressTarget> to = resolve();
@@ -109,7 +151,7 @@ std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& c
     const std::optional<LoadedPicture> picture = LoadPictureFile(prompter, canvas, startDir);
     if (!picture)
         return std::nullopt;
-    std::optional<StaticDots> prepared = extractDots(prompter, canvas, true, at, grayAdjustment, *to);
+    std::optional<StaticDots> prepared = extractDots(prompter, canvas, true, at, grayAdjustment, *to, options);
     if (prepared)
         prepared->summary = pictureSummary(picture->path, picture->size);
     return prepared;
@@ -137,7 +179,7 @@ std::optional<StaticDots> PrepareStaticText(Prompter& prompter, WorkCanvas& canv
 StaticOutcome StaticDownload::picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
                                       const Resolver& resolve)
 {
-    return send(PrepareStaticPicture(m_prompter, m_canvas, at, grayAdjustment, startDir, resolve));
+    return send(PrepareStaticPicture(m_prompter, m_canvas, at, grayAdjustment, startDir, resolve, m_options));
 }
 
 StaticOutcome StaticDownload::text(const QStringList& lines, const StaticTextStyle& style, const StaticDisplay& at,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "content/StaticDisplay.h"
+#include "imaging/PictureOptions.h"
 #include "imaging/TextRaster.h"
 #include "link/Addressing.h"
+#include "link/CommandWrites.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +25,14 @@ class WorkCanvas;
 QByteArray staticDownloadFrame(const AddressTarget& to, int width, int height, const StaticDisplay& at);
 // The dots in one block, followed by their XOR.
 QByteArray staticDataBlock(const QByteArray& dots);
+
+// What "下载图片" would write for the picture on the canvas (at its natural size, as the dialog
+// loads it) and "下载字符" for the text: the frame and the data block, or the message the download
+// would refuse with. The canvas ends as the download leaves it (scaled, widened). Nothing is asked.
+CommandWrites staticPictureWrites(WorkCanvas& canvas, const StaticDisplay& at, const PictureOptions& options,
+                                  const AddressTarget& to = {});
+CommandWrites staticTextWrites(WorkCanvas& canvas, const QStringList& lines, const StaticTextStyle& style,
+                               const StaticDisplay& at, int grayAdjustment, const AddressTarget& to = {});
 
 // Time the devices get to answer the parameter frame, and to store the data block once it has
 // crossed the line.
@@ -69,9 +79,11 @@ using StaticResolver = std::function<std::optional<AddressTarget>()>;
 
 // The steps of a download before the port: the target, the picture dialog or the rendering, the
 // size limits and the dots. Nothing when refused or cancelled (the operator was told).
+// A picture takes the operator's picture options (dithering, inversion, scaling to fit) with the
+// threshold of grayAdjustment; typed text always the plain threshold.
 std::optional<StaticDots> PrepareStaticPicture(Prompter& prompter, WorkCanvas& canvas, const StaticDisplay& at,
                                                int grayAdjustment, const QString& startDir,
-                                               const StaticResolver& resolve);
+                                               const StaticResolver& resolve, const PictureOptions& options = {});
 std::optional<StaticDots> PrepareStaticText(Prompter& prompter, WorkCanvas& canvas, const QStringList& lines,
                                             const StaticTextStyle& style, const StaticDisplay& at,
                                             int grayAdjustment, const StaticResolver& resolve);
@@ -85,6 +97,9 @@ public:
 
     StaticDownload(SerialLink& link, Prompter& prompter, WorkCanvas& canvas, DownloadProgress& progress);
 
+    // How pictures become dots (dithering, inversion, scaling); their threshold is the grayAdjustment
+    // of each download. Typed text always takes the plain threshold.
+    void setPictureOptions(const PictureOptions& options) { m_options = options; }
 
     // "下载图片": the picture dialog starts in startDir.
     StaticOutcome picture(const StaticDisplay& at, int grayAdjustment, const QString& startDir,
@@ -100,4 +115,5 @@ private:
     Prompter& m_prompter;
     WorkCanvas& m_canvas;
     DownloadProgress& m_progress;
+    PictureOptions m_options;
 };

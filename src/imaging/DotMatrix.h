@@ -7,6 +7,7 @@
 #include <optional>
 
 class WorkCanvas;
+struct PictureOptions;
 
 // How the dots travel to a device. In both, bit 1 is a dot, the leftmost of a byte's eight dots is
 // the most significant bit, and one running byte counter covers the whole matrix.
@@ -34,6 +35,12 @@ struct DotMatrix
 
 // Row packing of the whole canvas. Nothing when the canvas width is not a multiple of 16.
 std::optional<DotMatrix> ExtractDots(const WorkCanvas& canvas, DotThreshold threshold);
+
+// Row packing with the operator's picture options: the threshold, or a dithering with the
+// threshold's level, then inverted when asked. The first pictureWidth columns are the picture; the
+// columns after them are its widening and stay empty whatever the options. With no dithering and
+// no inversion the bytes are those of the plain extraction above with the options' threshold.
+std::optional<DotMatrix> ExtractDots(const WorkCanvas& canvas, const PictureOptions& options, int pictureWidth);
 
 // Cell packing with cell size C (a multiple of 8). Nothing when the canvas is not C high or its width
 // is not a multiple of C.

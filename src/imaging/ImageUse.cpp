@@ -206,3 +206,54 @@ std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, Ima
         return std::nullopt;
     return ExtractCells(canvas, cellSize, threshold);
 }
+
+QSize fittedSize(ImageUse use, QSize size)
+{
+    if (size.isEmpty() || exceededLimit(use, size, {Width, Height, Pixels}) == nullptr)
+        return size;
+    double scale = 1.0;
+    for (const SizeLimit& limit : kLimits) {
+        if (limit.use != use)
+            continue;
+        if (limit.check == Width)
+            scale = std::min(scale, double(limit.limit) / size.width());
+        else if (limit.check == Height)
+            scale = std::min(scale, double(limit.limit) / size.height());
+        else if (limit.check == Pixels)
+            scale = std::min(scale, std::sqrt(double(limit.limit) / (double(size.width()) * size.height())));
+    }
+    QSize fitted(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+    // Rounding of the square root can leave one row or column too many.
+    while (exceededLimit(use, fitted, {Width, Height, Pixels}) != nullptr) {
+        if (fitted.width() * size.height() >= fitted.height() * size.width())
+            fitted.rwidth() = std::max(1, fitted.width() - 1);
+        else
+            fitted.rheight() = std::max(1, fitted.height() - 1);
+        if (fitted == QSize(1, 1))
+            break;
+    }
+    return fitted;
+}
+
+bool ScaleToFit(WorkCanvas& canvas, ImageUse use)
+{
+    const QSize fitted = fittedSize(use, canvas.size());
+    if (canvas.isEmpty() || fitted == canvas.size())
+        return false;
+    const QImage scaled = canvas.image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return canvas.setPicture(scaled);
+}
+
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use,
+                                     const PictureOptions& options)
+{
+    if (options.isPlain() || cellSizeOf(use) != 0)
+        return prepareDots(prompter, canvas, use, options.threshold());
+    if (options.scaleToFit)
+        ScaleToFit(canvas, use);
+    if (!checkSizeLimits(prompter, use, canvas.size()))
+        return std::nullopt;
+    const int pictureWidth = canvas.width();
+    WidenCanvas(canvas, 16);
+    return ExtractDots(canvas, options, pictureWidth);
+}

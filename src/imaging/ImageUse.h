@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "imaging/DotMatrix.h"
+#include "imaging/PictureOptions.h"
 
 #include <QSize>
 #include <QStringView>
@@ -78,3 +79,15 @@ bool checkCellLimits(Prompter& prompter, ImageUse use, QSize strip);
 // packing of the use. Nothing after a limit message; the canvas then keeps the picture.
 std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use,
                                      DotThreshold threshold);
+
+// The largest size within the use's width, height and pixel limits with the picture's aspect
+// ("缩放到合适大小"); the size itself when it is within them already.
+QSize fittedSize(ImageUse use, QSize size);
+// Scales the canvas down to fittedSize (smoothly, over white); false when it was within the limits.
+bool ScaleToFit(WorkCanvas& canvas, ImageUse use);
+
+// prepareDots for a picture with the operator's options: scaled to fit first when asked, then the
+// same limits and widening, then the options' extraction (row packing uses; the cell uses take the
+// options' threshold only). With plain options it is prepareDots with the options' threshold.
+std::optional<DotMatrix> prepareDots(Prompter& prompter, WorkCanvas& canvas, ImageUse use,
+                                     const PictureOptions& options);

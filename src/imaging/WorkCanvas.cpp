@@ -20,17 +20,14 @@ bool WorkCanvas::reset(QSize size)
 
 bool WorkCanvas::setPicture(const QImage& picture)
 {
+    if (!picture.hasAlphaChannel()) {
+        // Nothing shows through an opaque picture: no white canvas to fill first.
+        QImage opaque = picture.size().isEmpty() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
+        m_image = std::move(opaque);
+        return !m_image.isNull();
+    }
     if (!reset(picture.size()))
         return false;
-    if (!picture.hasAlphaChannel()) {
-        QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
-        if (opaque.isNull()) {
-            clear();
-            return false;
-        }
-        m_image = std::move(opaque);
-        return true;
-    }
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(0, 0, picture);

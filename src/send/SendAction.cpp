@@ -268,8 +268,7 @@ std::optional<SendAction::Prepared> SendAction::temporaryPicture(const SendInput
     const std::optional<LoadedPicture> picture = LoadPictureFile(m_prompter, m_canvas, m_dirs.programDir());
     if (!picture)
         return std::nullopt;
-    const std::optional<DotMatrix> dots =
-        prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, DotThreshold());
+    const std::optional<DotMatrix> dots = prepareDots(m_prompter, m_canvas, ImageUse::SendPicture, m_pictureOptions);
     if (!dots)
         return std::nullopt;
     Prepared p;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PictureOptions.h"
 #include "imaging/TextRaster.h"
 #include "link/Addressing.h"
 #include "send/SendCommands.h"
@@ -97,6 +98,9 @@ public:
     // After the plan went out: the memo of the mode's last text and its display settings.
     SendResult finish(const SendInputs& in, const SendPlan& plan);
 
+    // How the temporary picture becomes dots; custom-font text always takes the plain threshold.
+    void setPictureOptions(const PictureOptions& options) { m_pictureOptions = options; }
+
     // See TransmitSendPlan.
     void setLongTransferHandler(std::function<void(bool)> handler) { m_longTransfer = std::move(handler); }
     // Beyond this, a transfer shows its progress.
@@ -122,4 +126,5 @@ private:
     const ProgramDirs& m_dirs;
     WorkCanvas& m_canvas;
     std::function<void(bool)> m_longTransfer;
+    PictureOptions m_pictureOptions;
 };

@@ -1,7 +1,7 @@
 // One frame of the virtual monitor with the largest static picture and a caption moving over its
 // bar: at 25 frames a second the window must stay under a tenth of one core (4 ms a frame).
 
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ sim::DeviceState busyDevice()
 void renderMovingFrame(benchmark::State& state)
 {
     const sim::DeviceState device = busyDevice();
-    sim::MonitorRenderer renderer;
+    preview::MonitorRenderer renderer;
     qint64 now = 3000;
     renderer.render(device, now); // glyphs and the static layer are drawn once
     for (auto _ : state) {
@@ -57,7 +57,7 @@ BENCHMARK(renderMovingFrame)->Unit(benchmark::kMillisecond);
 void renderNewContent(benchmark::State& state)
 {
     sim::DeviceState device = busyDevice();
-    sim::MonitorRenderer renderer;
+    preview::MonitorRenderer renderer;
     qint64 now = 3000;
     for (auto _ : state) {
         device.staticPicture.dots[0] = char(device.staticPicture.dots[0] ^ 1);

@@ -22,8 +22,10 @@
 #include "ui/widgets/Twips.h"
 #include "ui/windows/Form2.h"
 #include "ui/windows/HelpViewer.h"
+#include "ui/windows/PreviewWindow.h"
 #include "ui/windows/SecondaryWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -93,7 +96,40 @@ Form1::Form1(Form1Services services)
     m_statusLine = new StatusLine(page);
     m_layout = services.layout.value_or(readLayoutSetting(services.dirs));
     buildLayoutSwitch();
+    buildPreview();
     wire();
+}
+
+void Form1::buildPreview()
+{
+    m_previewPanel = m_staticPanel;
+    m_preview = new PreviewWindow(
+        m_services.dirs, [this] { return m_previewPanel; }, [this] { return m_scrollPanel->previewWrites(); }, this);
+    // A change of a panel other than the one shown in the preview changes nothing there, except the
+    // scroll parameters, which every scrolling caption moves by.
+    for (WorkPanel* panel : std::initializer_list<WorkPanel*>{m_sendPanel, m_staticPanel, m_shortcutPanel,
+                                                              m_messagePanel, m_scrollPanel}) {
+        connect(panel, &WorkPanel::previewChanged, this, [this, panel] {
+            if (panel == m_previewPanel || panel == m_scrollPanel)
+                m_preview->scheduleUpdate();
+        });
+    }
+    connect(m_previewButton, &QPushButton::clicked, m_preview, &PreviewWindow::showAndRaise);
+    auto* action = new QAction(QStringLiteral("预览"), this);
+    addAction(action);
+    connect(action, &QAction::triggered, m_preview, &PreviewWindow::showAndRaise);
+}
+
+void Form1::followPanel(CurrentPanel panel)
+{
+    // The scroll parameters put nothing on the video of their own.
+    WorkPanel* shown = m_host->panel(panel);
+    if (shown == nullptr || panel == CurrentPanel::ScrollParameters)
+        return;
+    if (shown != m_previewPanel) {
+        m_previewPanel = shown;
+        m_preview->scheduleUpdate();
+    }
 }
 
 Form1::~Form1()
@@ -138,6 +174,7 @@ void Form1::wire()
     m_addressBar->setQueueEntries([this] { return m_addressBook->entries(); });
 
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
+    connect(m_host, &PanelHost::switching, this, &Form1::followPanel);
     connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
     connect(this, &Form1::saveFailed, m_statusLine, &StatusLine::noteSaveFailure);
     // A picture refused for its size: how far it is off, beside the command's report.

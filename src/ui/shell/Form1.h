@@ -23,6 +23,7 @@ class Form2;
 class MaintenanceMenu;
 class PanelHost;
 class PortMap;
+class PreviewWindow;
 class QComboBox;
 class ProgramDirs;
 class Prompter;
@@ -76,6 +77,7 @@ public:
     CurrentPanel currentPanel() const;
     TopBar* topBar() const { return m_topBar; }
     SendPanel* sendPanel() const { return m_sendPanel; }
+    PreviewWindow* previewWindow() const { return m_preview; }
 
     void ArrangeMainWindow();
     void HideSelectors();
@@ -130,6 +132,10 @@ private:
     void showAddressBook(bool open);
     void fitDrawers();
     void restorePortSettings();
+    void buildPreview();
+    // The panel the preview shows: the current one when it puts content on the video, otherwise
+    // the last one that did.
+    void followPanel(CurrentPanel panel);
     void saveSendMode();
 
     // Set before any control is placed: every placement turns twips into pixels at this scale.
@@ -164,6 +170,9 @@ private:
     StatusLine* m_statusLine = nullptr;
     QPushButton* m_monitorButton = nullptr; // only while a device is simulated
     QPushButton* m_bookButton = nullptr;    // opens the address book (full layout)
+    QPushButton* m_previewButton = nullptr; // opens the preview (full layout)
+    PreviewWindow* m_preview = nullptr;
+    WorkPanel* m_previewPanel = nullptr;
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;
     bool m_closeWhenIdle = false; // the operator closed the window while a command ran

@@ -59,6 +59,10 @@ void Form1::buildLayoutSwitch()
     m_bookButton->setCheckable(true);
     m_bookButton->hide();
     connect(m_bookButton, &QPushButton::toggled, this, &Form1::showAddressBook);
+    m_previewButton = Controls::button(m_page, QStringLiteral("PreviewButton"), QStringLiteral("预览"), 8200,
+                                       Full::kAddressTop - 20, 1175, 370);
+    m_previewButton->setToolTip(QStringLiteral("发送前看看设备将显示的画面"));
+    m_previewButton->hide();
 
     // The window's context menu (a right click on its background or the top bar) and Ctrl+Shift+L.
     auto* group = new QActionGroup(this);
@@ -178,6 +182,7 @@ void Form1::applyLayout()
         m_bookButton->setChecked(false);
     }
     m_bookButton->setVisible(full);
+    m_previewButton->setVisible(full);
     m_addressBar->frame()->setVisible(full);
     if (m_monitorButton)
         m_monitorButton->setVisible(full);

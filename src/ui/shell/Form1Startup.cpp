@@ -15,6 +15,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FontLists.h"
 #include "ui/windows/Form2.h"
+#include "ui/windows/PreviewWindow.h"
 #include "ui/windows/SecondaryWindow.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ void Form1::load()
     restorePortSettings();
     m_addressBar->setSpecificAddress(QStringLiteral("0"));
     m_messagePanel->restoreSettings();
+    m_preview->restore();
 
     // Start-up leaves the static panel, or the send panel when a send mode was saved.
     show();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/shell/PanelPreview.h"
+
 #include <QObject>
+
+#include <optional>
 
 class QGroupBox;
 
@@ -19,4 +23,18 @@ public:
     virtual QGroupBox* frame() const = 0;
     // The panel's own steps after the host has shown its frame.
     virtual void opened() {}
+
+    // What the panel's content command would write now, for the preview; nothing for a panel that
+    // puts no content on the video. Never asks the operator and never writes a file.
+    virtual std::optional<PanelPreview> preview() { return std::nullopt; }
+    // The preview window's choices for this panel: which content command it shows, the picture
+    // options (kept by the panel, used by its command), and a picture to preview, asked for with the
+    // program's picture dialog.
+    virtual void choosePreviewCommand(int) {}
+    virtual void setPictureOptions(const PictureOptions&) {}
+    virtual void choosePreviewPicture() {}
+
+signals:
+    // Something the preview draws from changed (typed text, a field, a list, an option).
+    void previewChanged();
 };

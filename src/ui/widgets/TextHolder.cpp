@@ -27,6 +27,9 @@ void TextHolder::setText(const QString& text)
 
 void TextHolder::setWidth(int widthPx)
 {
+    // Each new width lays the text out again.
+    if (widthPx == m_field->width() && widthPx == m_field->lineWrapColumnOrWidth())
+        return;
     Controls::setHolderWidth(m_field, widthPx);
 }
 

@@ -23,6 +23,26 @@ public:
     // The lines as the field shows them (EditLines of its document).
     QStringList lines() const;
 
+    // Puts the holder's text and width back when it goes out of scope: the preview lays text out
+    // as a command does without changing what the panels later read from the holder.
+    class Restorer
+    {
+    public:
+        explicit Restorer(TextHolder& holder) : m_holder(holder), m_text(holder.text()), m_width(holder.width()) {}
+        ~Restorer()
+        {
+            m_holder.setWidth(m_width);
+            m_holder.setText(m_text);
+        }
+        Restorer(const Restorer&) = delete;
+        Restorer& operator=(const Restorer&) = delete;
+
+    private:
+        TextHolder& m_holder;
+        QString m_text;
+        int m_width;
+    };
+
 private:
     QTextEdit* m_field;
 };

@@ -1,6 +1,6 @@
 // The virtual monitor checked pixel by pixel: frames go to a simulated device on a line whose
 // clock the test moves, and the picture the device would put on the video is read back.
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 #include "sim/SimLine.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-using sim::MonitorRenderer;
+using preview::MonitorRenderer;
 using sim::SimLine;
 
 namespace {

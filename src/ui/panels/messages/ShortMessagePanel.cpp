@@ -3,6 +3,7 @@
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "content/ShortMessage.h"
 #include "engine/LineChoice.h"
 #include "engine/LineSession.h"
 #include "imaging/WorkCanvas.h"
@@ -77,6 +78,12 @@ ShortMessagePanel::ShortMessagePanel(QWidget* form, PanelContext& context) : Wor
     for (int i = 0; i < 3; ++i)
         connect(m_models[i], &QRadioButton::clicked, this, [this, i] { chooseModel(i); });
     connect(m_sendText, &QPushButton::clicked, this, &ShortMessagePanel::downloadText);
+    const auto changed = [this] { emit previewChanged(); };
+    connect(m_editor, &QPlainTextEdit::textChanged, this, changed);
+    for (QComboBox* list : {m_font, m_size, m_shift, m_zoom})
+        connect(list, &QComboBox::currentIndexChanged, this, changed);
+    for (QCheckBox* box : {m_bold, m_showNow})
+        connect(box, &QCheckBox::toggled, this, changed);
     connect(m_sendPicture, &QPushButton::clicked, this, &ShortMessagePanel::downloadPicture);
     m_context.guard.addCommandControl(m_sendText);
     m_context.guard.addCommandControl(m_sendPicture);
@@ -197,15 +204,7 @@ void ShortMessagePanel::downloadText()
     if (text != Controls::editorText(m_editor))
         Controls::setEditorText(m_editor, text);
 
-    MessageTextInput in;
-    in.text = text;
-    in.style.family = m_font->currentText();
-    in.style.sizeChange = adjustment(m_zoom);
-    in.style.shift = adjustment(m_shift);
-    in.style.bold = m_bold->isChecked();
-    in.size = size();
-    in.slot = m_slot->currentIndex() + 1;
-    in.showNow = m_showNow->isChecked();
+    const MessageTextInput in = textInput(text);
 
     ShortMessageDownload download(m_context.prompter, m_context.canvas, m_context.records, m_context.dirs);
     bool rendered = false;
@@ -225,4 +224,26 @@ void ShortMessagePanel::downloadPicture()
     ShortMessageDownload download(m_context.prompter, m_context.canvas, m_context.records, m_context.dirs);
     submit(QStringLiteral("下载图片（图文短信）"),
            download.preparePicture(in, [this] { return m_context.addresses.resolve(); }));
+}
+
+MessageTextInput ShortMessagePanel::textInput(const QString& text) const
+{
+    MessageTextInput in;
+    in.text = text;
+    in.style.family = m_font->currentText();
+    in.style.sizeChange = adjustment(m_zoom);
+    in.style.shift = adjustment(m_shift);
+    in.style.bold = m_bold->isChecked();
+    in.size = size();
+    in.slot = m_slot->currentIndex() + 1;
+    in.showNow = m_showNow->isChecked();
+    return in;
+}
+
+std::optional<PanelPreview> ShortMessagePanel::preview()
+{
+    PanelPreview p;
+    p.commands = {m_sendText->text()};
+    p.writes = messageTextWrites(textInput(withoutTrailingLineBreaks(Controls::editorText(m_editor))));
+    return p;
 }

@@ -42,6 +42,9 @@ public:
     void downloadText();
     void downloadPicture();
 
+    // The preview: the typed message stored and shown, scrolling.
+    std::optional<PanelPreview> preview() override;
+
 signals:
     // The model decides whether the shift and zoom of text are offered (the address book's
     // description label follows the same switch).
@@ -55,6 +58,8 @@ private:
     // Queues the prepared message, or tells the status line that nothing was sent.
     void submit(const QString& what, const std::optional<PreparedMessage>& message);
     // A download with this panel's link, canvas and records, showing progress for long strips.
+    // The panel's fields as "下载字符" reads them, with the text it sends.
+    MessageTextInput textInput(const QString& text) const;
 
     PanelContext& m_context;
     QGroupBox* m_frame;

@@ -1,5 +1,6 @@
 #include "ui/panels/scroll/ScrollParametersPanel.h"
 
+#include "common/NotePrompter.h"
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
@@ -82,10 +83,16 @@ ScrollParametersPanel::ScrollParametersPanel(QWidget* form, PanelContext& contex
     bindInputRule(m_pause, m_context.prompter);
     connect(m_set, &QPushButton::clicked, this, &ScrollParametersPanel::SetScrollParameters);
     m_context.guard.addCommandControl(m_set);
+    // A scrolling caption's preview moves as these say.
+    for (QComboBox* list : m_lists)
+        connect(list, &QComboBox::currentIndexChanged, this, &WorkPanel::previewChanged);
+    for (QLineEdit* f : {m_line, m_pause})
+        connect(f, &QLineEdit::textChanged, this, &WorkPanel::previewChanged);
 }
 
 void ScrollParametersPanel::opened()
 {
+    m_opened = true;
     for (int i = 0; i < 10; ++i)
         m_labels[i]->setText(QString::fromUtf8(kParameters[i].caption));
 
@@ -94,17 +101,38 @@ void ScrollParametersPanel::opened()
         showDefaults();
         return;
     }
-    const std::optional<QStringList> lines = TextFile::readLines(path);
-    const std::optional<KeptScrollParameters> kept = lines ? parseGdcs(lines->join(QString())) : std::nullopt;
-    if (!kept) {
+    const std::optional<KeptScrollParameters> saved = kept();
+    if (!saved) {
         // A file the panel did not write (cut short, edited by hand) is not applied.
         qWarning("%s does not hold the scroll parameters; the panel shows the defaults", qPrintable(path));
         showDefaults();
         return;
     }
     for (int i = 0; i < kScrollListCount; ++i)
-        m_lists[i]->setCurrentIndex(kept->lists[size_t(i)]);
-    m_line->setText(QString::number(kept->line));
+        m_lists[i]->setCurrentIndex(saved->lists[size_t(i)]);
+    m_line->setText(QString::number(saved->line));
+}
+
+std::optional<KeptScrollParameters> ScrollParametersPanel::kept() const
+{
+    const std::optional<QStringList> lines = TextFile::readLines(m_context.dirs.saveFile(kGdcsFile));
+    return lines ? parseGdcs(lines->join(QString())) : std::nullopt;
+}
+
+QList<QByteArray> ScrollParametersPanel::previewWrites()
+{
+    NotePrompter quiet;
+    std::optional<ScrollParameterChoice> c = choice(quiet);
+    if (!c)
+        return {};
+    // Until the panel opens its lists show the defaults, not what the operator kept.
+    if (!m_opened) {
+        if (const std::optional<KeptScrollParameters> saved = kept()) {
+            c->lists = saved->lists;
+            c->line = saved->line;
+        }
+    }
+    return {scrollParametersFrame(AddressTarget{}), scrollParametersBlock(*c)};
 }
 
 void ScrollParametersPanel::showDefaults()
@@ -116,19 +144,24 @@ void ScrollParametersPanel::showDefaults()
 
 std::optional<ScrollParameterChoice> ScrollParametersPanel::choice()
 {
+    return choice(m_context.prompter);
+}
+
+std::optional<ScrollParameterChoice> ScrollParametersPanel::choice(Prompter& prompter)
+{
     if (m_line->text().isEmpty()) {
-        m_context.prompter.critical(QStringLiteral("滚动垂直位置的参数不能为空"), kErrorTitle);
+        prompter.critical(QStringLiteral("滚动垂直位置的参数不能为空"), kErrorTitle);
         return std::nullopt;
     }
     // The entry rules let a negative number or an empty pause through; no parameter byte carries those.
     const std::optional<qint64> line = TextFile::parseRounded(m_line->text());
     if (!line || *line < 0 || *line > kMaxScrollLine) {
-        m_context.prompter.critical(QStringLiteral("滚动垂直位置必须为0-590的十进制数"), kErrorTitle);
+        prompter.critical(QStringLiteral("滚动垂直位置必须为0-590的十进制数"), kErrorTitle);
         return std::nullopt;
     }
     const std::optional<qint64> pause = TextFile::parseRounded(m_pause->text());
     if (!pause || *pause < 0 || *pause > kMaxScrollPause) {
-        m_context.prompter.critical(QStringLiteral("循环间隔时间必须为0-60000的十进制数"), kErrorTitle);
+        prompter.critical(QStringLiteral("循环间隔时间必须为0-60000的十进制数"), kErrorTitle);
         return std::nullopt;
     }
     ScrollParameterChoice c;

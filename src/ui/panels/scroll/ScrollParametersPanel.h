@@ -3,9 +3,13 @@
 #include "send/ScrollParameters.h"
 #include "ui/shell/WorkPanel.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <optional>
 
 struct PanelContext;
+class Prompter;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -27,10 +31,18 @@ public:
     void opened() override;
     void SetScrollParameters();
 
+    // What "设置参数" would write now, to every device, for the preview of a scrolling caption:
+    // before the panel was first opened, the parameters GDCS.txt keeps. Nothing when a field holds
+    // nothing that can be sent (the device then keeps its factory settings).
+    QList<QByteArray> previewWrites();
+
 private:
     void showDefaults();
     // The panel's values, or nothing after telling the operator what cannot be sent.
     std::optional<ScrollParameterChoice> choice();
+    std::optional<ScrollParameterChoice> choice(Prompter& prompter);
+    // What GDCS.txt holds, when the panel wrote it.
+    std::optional<KeptScrollParameters> kept() const;
     void send(const ScrollParameterChoice& choice);
 
     PanelContext& m_context;
@@ -41,4 +53,5 @@ private:
     QLineEdit* m_pause = nullptr;                 // Text17
     QCheckBox* m_keep = nullptr;                  // Check6
     QPushButton* m_set = nullptr;                 // Command45
+    bool m_opened = false;
 };

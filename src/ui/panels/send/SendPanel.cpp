@@ -7,6 +7,7 @@
 #include "records/RecordLists.h"
 #include "send/SendAction.h"
 #include "send/SendLimits.h"
+#include "send/SendPreview.h"
 #include "send/StaticParamFile.h"
 #include "engine/LineSession.h"
 #include "ui/shell/AddressSource.h"
@@ -37,6 +38,9 @@
 namespace {
 
 const QString kCaptionPrefix = QStringLiteral("当前发送模式 >> ");
+// The picture options of the temporary picture.
+const QString kPictureOptionsFile = QStringLiteral("ls_pic_dots.txt");
+constexpr int kKeepOptionsAfterMs = 500;
 const QColor kCountdownColour(255, 128, 128);
 
 QString recordFileName(SendMode mode)
@@ -62,11 +66,25 @@ void selectIfValid(QComboBox* list, int index)
 
 } // namespace
 
-SendPanel::SendPanel(QWidget* form, PanelContext& context) : WorkPanel(form), m_context(context)
+SendPanel::SendPanel(QWidget* form, PanelContext& context)
+    : WorkPanel(form), m_context(context), m_pictureChoice(context.dirs, kPictureOptionsFile, ImageUse::SendPicture)
 {
     buildControls(form);
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, &SendPanel::countdownTick);
+
+    m_keepOptions.setSingleShot(true);
+    m_keepOptions.setInterval(kKeepOptionsAfterMs);
+    connect(&m_keepOptions, &QTimer::timeout, this, [this] { m_pictureChoice.keep(); });
+    // Everything a send reads is something the preview draws from.
+    const auto changed = [this] { emit previewChanged(); };
+    connect(m_editor, &QPlainTextEdit::textChanged, this, changed);
+    for (QComboBox* list : {m_background, m_brightness, m_offset, m_lineSpacing, m_shift, m_heightIncrease, m_font})
+        connect(list, &QComboBox::currentIndexChanged, this, changed);
+    for (QLineEdit* f : {m_vertical, m_dotSize, m_slotRow})
+        connect(f, &QLineEdit::textChanged, this, changed);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_bold, m_bootScroll, m_across})
+        connect(b, &QAbstractButton::toggled, this, changed);
 }
 
 void SendPanel::buildControls(QWidget* form)
@@ -179,6 +197,7 @@ void SendPanel::initialise(const QStringList& fonts)
     m_heightIncrease->setCurrentIndex(0);
     m_background->setCurrentIndex(16);
     m_lineSpacing->setCurrentIndex(5);
+    m_pictureChoice.restore();
 }
 
 void SendPanel::opened()
@@ -301,6 +320,7 @@ void SendPanel::ModeChange(int index)
     showModeCaption();
     restoreStaticParams(mode);
     SendPanelLayout();
+    emit previewChanged();
 }
 
 void SendPanel::applyModeControls(SendMode mode)
@@ -517,7 +537,7 @@ void SendPanel::VerticalText(bool vertical)
     }
 }
 
-void SendPanel::SendActionClicked(int button)
+SendInputs SendPanel::inputs(int button)
 {
     const SendMode current = mode();
     SendInputs in;
@@ -546,9 +566,16 @@ void SendPanel::SendActionClicked(int button)
         holder.setWidth(Twips::toPx(10000));
         in.customLines = holder.lines();
     }
+    return in;
+}
 
+void SendPanel::SendActionClicked(int button)
+{
+    const SendMode current = mode();
+    const SendInputs in = inputs(button);
     const QString what = m_send[button]->text() + QStringLiteral("（") + m_modeList->currentText() + QStringLiteral("）");
     SendAction action(m_context.prompter, m_context.dirs, m_context.canvas);
+    action.setPictureOptions(m_pictureChoice.options());
     std::optional<AddressTarget> target;
     const std::optional<SendPlan> plan = action.prepare(in, [&] {
         target = m_context.addresses.resolve();
@@ -605,4 +632,34 @@ void SendPanel::countdownTick()
         m_seconds->setText(QString::number(m_countdownTotal));
         m_seconds->setPalette(QApplication::palette());
     }
+}
+
+std::optional<PanelPreview> SendPanel::preview()
+{
+    const SendMode current = mode();
+    PanelPreview p;
+    p.commands = {m_send[0]->text() + QStringLiteral("（") + m_modeList->currentText() + QStringLiteral("）")};
+    p.picture = current == SendMode::StaticTemporaryPicture;
+    p.takesPicture = p.picture;
+    p.threshold = p.picture;
+    p.options = m_pictureChoice.options();
+    p.pictureName = m_pictureChoice.fileName();
+    const TextHolder::Restorer keep(m_context.holder);
+    p.writes = sendPreviewWrites(inputs(0), p.picture ? m_pictureChoice.picture() : QImage(), p.options);
+    return p;
+}
+
+void SendPanel::setPictureOptions(const PictureOptions& options)
+{
+    if (options == m_pictureChoice.options())
+        return;
+    m_pictureChoice.setOptions(options);
+    m_keepOptions.start();
+    emit previewChanged();
+}
+
+void SendPanel::choosePreviewPicture()
+{
+    if (m_pictureChoice.pick(m_context.prompter, m_pictureChoice.folder(m_context.dirs.programDir())))
+        emit previewChanged();
 }

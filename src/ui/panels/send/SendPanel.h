@@ -1,7 +1,9 @@
 #pragma once
 
+#include "send/SendAction.h"
 #include "send/SendMode.h"
 #include "ui/shell/WorkPanel.h"
+#include "ui/widgets/PictureChoice.h"
 
 #include <QString>
 #include <QTimer>
@@ -49,7 +51,8 @@ public:
     void clearLastTexts() { m_lastText.fill(QString()); }
     QString horizontalText() const { return m_horizontalText; }
 
-    // Start-up: the defaults of the lists, the custom-font list, and the last scrolling text.
+    // Start-up: the defaults of the lists, the custom-font list, the last scrolling text and the
+    // picture options kept for the temporary picture.
     void initialise(const QStringList& fonts);
     // The slot fields and send buttons give way to another panel's work area.
     void hideSendControls();
@@ -63,6 +66,11 @@ public:
     void showInEditor(const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The preview: what "刷新发送" / "传送图片" would send now in the current mode.
+    std::optional<PanelPreview> preview() override;
+    void setPictureOptions(const PictureOptions& options) override;
+    void choosePreviewPicture() override;
 
 signals:
     // A send mode was chosen: the send panel takes the work area back.
@@ -82,6 +90,8 @@ private:
     void countdownTick();
     void setEditorLocked(bool locked);
     void showSlotLabels();
+    // What the panel shows, as a click of the send button reads it.
+    SendInputs inputs(int button);
 
     PanelContext& m_context;
     QGroupBox* m_frame = nullptr;
@@ -119,6 +129,9 @@ private:
     std::array<QString, kSendModeCount> m_lastText;
     QString m_horizontalText; // custom-font text kept while the editor shows it in columns
     bool m_editorShowsList = false; // the editor holds a record file's list, not a text
+
+    PictureChoice m_pictureChoice; // the temporary picture's options and preview picture
+    QTimer m_keepOptions;
 
     QTimer m_countdown; // Timer4
     int m_countdownTotal = 0;

@@ -5,6 +5,7 @@
 #include "engine/LineSession.h"
 #include "link/SerialLink.h"
 #include "records/RecordLists.h"
+#include "send/SendPreview.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/PanelContext.h"
@@ -72,6 +73,7 @@ ShortcutPanel::ShortcutPanel(QWidget* form, PanelContext& context) : WorkPanel(f
     connect(m_clear, &QPushButton::clicked, this, &ShortcutPanel::clearSegments);
     connect(m_save, &QPushButton::clicked, this, &ShortcutPanel::save);
     m_context.guard.addCommandControl(m_save);
+    connect(m_size, &QComboBox::currentIndexChanged, this, &WorkPanel::previewChanged);
 }
 
 void ShortcutPanel::initialise()
@@ -115,6 +117,16 @@ void ShortcutPanel::showPreview()
 {
     Controls::setEditorText(m_preview, m_segments.preview());
     m_preview->moveCursor(QTextCursor::End);
+    emit previewChanged();
+}
+
+std::optional<PanelPreview> ShortcutPanel::preview()
+{
+    PanelPreview p;
+    p.commands = {m_save->text()};
+    const MessageSize size = m_size->currentIndex() == 1 ? MessageSize::Small : MessageSize::Large;
+    p.writes = shortcutPreviewWrites(m_segments, m_number->currentIndex() + 1, size);
+    return p;
 }
 
 void ShortcutPanel::addSegment()

@@ -32,6 +32,9 @@ public:
     void inputClicked();   // a click into Text15
     void save();           // Command41
 
+    // The preview: the shortcut stored and then called, scrolling.
+    std::optional<PanelPreview> preview() override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:

@@ -1,12 +1,14 @@
 #include "ui/panels/static/StaticPanel.h"
 
 #include "common/Clock.h"
+#include "common/NotePrompter.h"
 #include "common/ProgramDirs.h"
 #include "common/Prompter.h"
 #include "content/StaticDownload.h"
 #include "content/StaticFields.h"
 #include "imaging/TextRaster.h"
 #include "engine/LineSession.h"
+#include "imaging/WorkCanvas.h"
 #include "link/SerialLink.h"
 #include "ui/shell/SessionProgress.h"
 #include "ui/panels/static/HeldNudge.h"
@@ -31,6 +33,9 @@
 namespace {
 
 const QString kPleaseWait = QStringLiteral("正在下载请稍等...");
+// The picture options of the static panel's downloads.
+const QString kPictureOptionsFile = QStringLiteral("jz_pic_dots.txt");
+constexpr int kKeepOptionsAfterMs = 500;
 const QString kBroadcast = QStringLiteral("广播");
 
 // The captions beside the fields have no names of their own in the layout; they are reachable
@@ -90,7 +95,8 @@ int finePauseMs(NudgeAxis axis)
 
 } // namespace
 
-StaticPanel::StaticPanel(QWidget* form, PanelContext& context) : WorkPanel(form), m_context(context)
+StaticPanel::StaticPanel(QWidget* form, PanelContext& context)
+    : WorkPanel(form), m_context(context), m_pictureChoice(context.dirs, kPictureOptionsFile, ImageUse::StaticPicture)
 {
     m_frame = Controls::frame(form, QStringLiteral("Frame12"), QStringLiteral("图形、文字编辑下载"), 120, 1260, 9255, 3980);
     int caption = 0;
@@ -106,6 +112,29 @@ StaticPanel::StaticPanel(QWidget* form, PanelContext& context) : WorkPanel(form)
     buildPlacementControls();
     buildAdjustmentControls();
     m_frame->hide();
+
+    m_keepOptions.setSingleShot(true);
+    m_keepOptions.setInterval(kKeepOptionsAfterMs);
+    connect(&m_keepOptions, &QTimer::timeout, this, [this] { m_pictureChoice.keep(); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { inputChanged(true); });
+    for (QComboBox* list : {m_font, m_lineSpacing, m_shift, m_heightIncrease})
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { inputChanged(true); });
+    connect(m_dotSize, &QLineEdit::textChanged, this, [this] { inputChanged(true); });
+    connect(m_bold, &QCheckBox::toggled, this, [this] { inputChanged(true); });
+    for (QComboBox* list : {m_background, m_brightness})
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { inputChanged(false); });
+    for (QLineEdit* f : {m_x, m_y})
+        connect(f, &QLineEdit::textChanged, this, [this] { inputChanged(false); });
+    connect(m_grayAdjustment, &QLineEdit::textChanged, this, [this] {
+        const FieldReading k = readStaticField(StaticField::GrayAdjustment, m_grayAdjustment->text());
+        if (k.ok()) {
+            PictureOptions options = m_pictureChoice.options();
+            options.thresholdAdjustment = *k.value;
+            m_pictureChoice.setOptions(options);
+            m_keepOptions.start();
+        }
+        inputChanged(false);
+    });
 }
 
 void StaticPanel::buildTextControls()
@@ -192,6 +221,10 @@ void StaticPanel::initialise(const QStringList& fonts)
     m_shift->clear();
     m_shift->addItems(FormLists::shifts(QStringLiteral("上移"), QStringLiteral("下移")));
     m_shift->setCurrentIndex(20);
+    m_pictureChoice.restore();
+    m_grayAdjustment->setText(QString::number(m_pictureChoice.options().thresholdAdjustment));
+    // Setting the lists is no editing of text: the preview starts on the picture download.
+    m_previewCommand = 0;
 }
 
 void StaticPanel::opened()
@@ -239,12 +272,17 @@ void StaticPanel::LayoutSwitch()
 
 std::optional<StaticDisplay> StaticPanel::readDisplay()
 {
+    return readDisplay(m_context.prompter);
+}
+
+std::optional<StaticDisplay> StaticPanel::readDisplay(Prompter& prompter)
+{
     StaticDisplay at;
     for (auto [field, text, value] : {std::tuple{StaticField::HorizontalPosition, m_x->text(), &at.x},
                                       std::tuple{StaticField::VerticalPosition, m_y->text(), &at.y}}) {
         const FieldReading reading = readStaticField(field, text);
         if (!reading.ok()) {
-            m_context.prompter.critical(reading.refusal, QStringLiteral("错误"));
+            prompter.critical(reading.refusal, QStringLiteral("错误"));
             return std::nullopt;
         }
         *value = *reading.value;
@@ -291,8 +329,9 @@ void StaticPanel::downloadPicture()
     std::optional<StaticDots> prepared;
     if (const std::optional<StaticDisplay> at = readDisplay()) {
         if (const std::optional<int> k = readGrayAdjustment()) {
-            prepared = PrepareStaticPicture(m_context.prompter, m_context.canvas, *at, *k, m_context.dirs.programDir(),
-                                            [this] { return m_context.addresses.resolve(); });
+            prepared = PrepareStaticPicture(
+                m_context.prompter, m_context.canvas, *at, *k, m_pictureChoice.folder(m_context.dirs.programDir()),
+                [this] { return m_context.addresses.resolve(); }, m_pictureChoice.options());
         }
     }
     submitDownload(what, prepared);
@@ -313,13 +352,7 @@ void StaticPanel::downloadText()
     const std::optional<int> k = readGrayAdjustment();
     if (!k)
         return submitDownload(what, prepared);
-    StaticTextStyle style;
-    style.family = m_font->currentText();
-    style.size = *size.value;
-    style.lineSpacing = m_lineSpacing->currentIndex();
-    style.shift = m_shift->currentIndex() - 20; // entry 20 is "原形"
-    style.extraHeight = m_heightIncrease->currentIndex();
-    style.bold = m_bold->isChecked();
+    const StaticTextStyle style = textStyle(*size.value);
     // The holder is shared with the send panel: lay the editor's text out again at the editor's
     // width, so the lines drawn are the lines shown here.
     TextHolder& holder = m_context.holder;
@@ -383,4 +416,108 @@ void StaticPanel::showPosition(NudgeAxis axis, int position)
 {
     // The field's entry rule judges the device's number like any other text.
     (axis == NudgeAxis::Horizontal ? m_x : m_y)->setText(QString::number(position));
+}
+
+StaticTextStyle StaticPanel::textStyle(int size) const
+{
+    StaticTextStyle style;
+    style.family = m_font->currentText();
+    style.size = size;
+    style.lineSpacing = m_lineSpacing->currentIndex();
+    style.shift = m_shift->currentIndex() - 20; // entry 20 is "原形"
+    style.extraHeight = m_heightIncrease->currentIndex();
+    style.bold = m_bold->isChecked();
+    return style;
+}
+
+PictureOptions StaticPanel::pictureOptions() const
+{
+    PictureOptions options = m_pictureChoice.options();
+    const FieldReading k = readStaticField(StaticField::GrayAdjustment, m_grayAdjustment->text());
+    if (k.ok())
+        options.thresholdAdjustment = *k.value;
+    return options;
+}
+
+void StaticPanel::inputChanged(bool text)
+{
+    if (text)
+        m_previewCommand = 1;
+    emit previewChanged();
+}
+
+std::optional<PanelPreview> StaticPanel::preview()
+{
+    PanelPreview p;
+    p.commands = {m_downloadPicture->text(), m_downloadText->text()};
+    p.command = m_previewCommand;
+    p.picture = m_previewCommand == 0;
+    p.takesPicture = true;
+    p.threshold = true;
+    p.options = pictureOptions();
+    p.pictureName = m_pictureChoice.fileName();
+
+    // The command's own readings, with what it would tell the operator kept as the preview's note.
+    NotePrompter notes;
+    const std::optional<StaticDisplay> at = readDisplay(notes);
+    if (!at) {
+        p.writes.refusal = notes.note();
+        return p;
+    }
+    // An empty adjustment field counts as 0, as the download makes it.
+    const QString kText = m_grayAdjustment->text().isEmpty() ? QStringLiteral("0") : m_grayAdjustment->text();
+    const FieldReading k = readStaticField(StaticField::GrayAdjustment, kText);
+    if (!k.ok()) {
+        p.writes.refusal = k.refusal;
+        return p;
+    }
+    WorkCanvas canvas;
+    if (m_previewCommand == 0) {
+        if (m_pictureChoice.hasPicture())
+            canvas.setPicture(m_pictureChoice.picture());
+        PictureOptions options = p.options;
+        options.thresholdAdjustment = *k.value;
+        p.writes = staticPictureWrites(canvas, *at, options);
+        return p;
+    }
+    const FieldReading size = readStaticField(StaticField::DotSize, m_dotSize->text());
+    if (!size.ok()) {
+        p.writes.refusal = size.refusal;
+        return p;
+    }
+    // The lines as "下载字符" lays them out: the editor's text at the editor's width.
+    TextHolder& holder = m_context.holder;
+    const TextHolder::Restorer keep(holder);
+    holder.setWidth(m_editor->width());
+    holder.setText(Controls::editorText(m_editor));
+    p.writes = staticTextWrites(canvas, holder.lines(), textStyle(*size.value), *at, *k.value);
+    return p;
+}
+
+void StaticPanel::choosePreviewCommand(int command)
+{
+    if (command == m_previewCommand || command < 0 || command > 1)
+        return;
+    m_previewCommand = command;
+    emit previewChanged();
+}
+
+void StaticPanel::setPictureOptions(const PictureOptions& options)
+{
+    if (options == pictureOptions())
+        return;
+    m_pictureChoice.setOptions(options);
+    m_keepOptions.start();
+    // The threshold is the panel's own adjustment field: the field shows what the slider chose.
+    if (pictureOptions().thresholdAdjustment != options.thresholdAdjustment)
+        m_grayAdjustment->setText(QString::number(options.thresholdAdjustment));
+    emit previewChanged();
+}
+
+void StaticPanel::choosePreviewPicture()
+{
+    if (!m_pictureChoice.pick(m_context.prompter, m_pictureChoice.folder(m_context.dirs.programDir())))
+        return;
+    m_previewCommand = 0;
+    emit previewChanged();
 }

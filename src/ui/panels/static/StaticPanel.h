@@ -3,14 +3,18 @@
 #include "content/DisplayAdjustment.h"
 #include "content/StaticDisplay.h"
 #include "content/StaticDownload.h"
+#include "imaging/TextRaster.h"
 #include "ui/shell/WorkPanel.h"
+#include "ui/widgets/PictureChoice.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 struct PanelContext;
 class HeldNudge;
+class Prompter;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,7 +37,7 @@ public:
     // The holder takes the editor's width and text; the horizontal text is kept.
     void opened() override;
 
-    // Start-up: the defaults of the lists and the font list.
+    // Start-up: the defaults of the lists and the font list, and the picture options kept.
     void initialise(const QStringList& fonts);
     QString horizontalText() const { return m_horizontalText; }
 
@@ -44,6 +48,12 @@ public:
     void nudgeOnce(NudgeAxis axis, NudgeDirection direction);
     void saveDisplayParams();
 
+    // The preview: "下载图片" (0) with the picture picked for it, or "下载字符" (1).
+    std::optional<PanelPreview> preview() override;
+    void choosePreviewCommand(int command) override;
+    void setPictureOptions(const PictureOptions& options) override;
+    void choosePreviewPicture() override;
+
 private:
     // Queues the prepared download, or tells the status line that nothing was sent.
     void submitDownload(const QString& what, const std::optional<StaticDots>& prepared);
@@ -53,6 +63,13 @@ private:
     // The place, background and brightness, or nothing after telling the operator which position
     // field cannot be read.
     std::optional<StaticDisplay> readDisplay();
+    std::optional<StaticDisplay> readDisplay(Prompter& prompter);
+    // Font, size, spacing, shift, height and weight of typed text at the given character size.
+    StaticTextStyle textStyle(int size) const;
+    // The picture options with the threshold the gray adjustment field holds, when it holds one.
+    PictureOptions pictureOptions() const;
+    // An input of the preview changed; touching typed text or its style shows "下载字符".
+    void inputChanged(bool text);
     // The gray adjustment k; an empty field becomes "0" first.
     std::optional<int> readGrayAdjustment();
     void showPosition(NudgeAxis axis, int position);
@@ -81,4 +98,7 @@ private:
     HeldNudge* m_held;             // Command1, Command27
     QString m_horizontalText;
     bool m_vertical = false;
+    PictureChoice m_pictureChoice;
+    int m_previewCommand = 0;
+    QTimer m_keepOptions; // the options are kept once the operator stops changing them
 };

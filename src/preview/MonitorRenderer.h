@@ -9,10 +9,11 @@
 #include <memory>
 #include <optional>
 
-namespace sim {
+namespace preview {
 
-// The virtual monitor: one frame of the video a device puts out, drawn from the state its
-// commands left and the device's clock. It reads the stored bytes as the device does (dot rows,
+// The picture a device puts on the video: one frame of it, drawn from the state its commands left
+// (as the simulated device keeps it) and the device's clock. The virtual monitor and the preview
+// both draw with it. It reads the stored bytes as the device does (dot rows,
 // message cells, code page 936 text), so a wrong byte shows as a wrong picture.
 //
 // The raster, in the device's own coordinates (one image pixel = one dot of one line):
@@ -66,7 +67,7 @@ public:
 
     // The frame at nowMs, on the clock the device's frames arrived by. The image stays valid
     // until the next call.
-    const QImage& render(const DeviceState& state, qint64 nowMs);
+    const QImage& render(const sim::DeviceState& state, qint64 nowMs);
 
     // Of the last render: whether the caption is moving (the picture changes every field), and
     // when the picture next changes by itself while nothing moves (a pause between scroll cycles
@@ -85,4 +86,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace sim
+} // namespace preview

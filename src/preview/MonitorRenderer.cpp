@@ -1,4 +1,4 @@
-#include "sim/MonitorRenderer.h"
+#include "preview/MonitorRenderer.h"
 
 #include <QFont>
 #include <QHash>
@@ -10,9 +10,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-namespace sim {
+namespace preview {
+
+using sim::DeviceState;
+using sim::kShowScroll;
+using sim::kShowStatic;
+using sim::ScrollParameters;
+using sim::Shortcut;
+using sim::StaticPicture;
+using sim::StaticText;
 
 namespace {
 
@@ -96,56 +105,89 @@ struct DotMask
 
 // Dots packed eight a byte, leftmost dot in the top bit, rows of bytesPerRow from the top; bytes
 // that never came are unlit.
+void unpackRows(const QByteArray& dots, int bytesPerRow, int height, DotMask& mask, int offset = 0)
+{
+    mask.width = bytesPerRow * 8;
+    mask.height = height;
+    mask.lit.assign(size_t(std::max(0, mask.width)) * size_t(std::max(0, height)), 0);
+    const qsizetype available = std::max<qsizetype>(0, dots.size() - offset);
+    const qsizetype bytes = std::min<qsizetype>(available, qsizetype(bytesPerRow) * height);
+    const auto* in = reinterpret_cast<const quint8*>(dots.constData()) + offset;
+    quint8* out = mask.lit.data();
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const int value = in[i];
+        for (int bit = 0; bit < 8; ++bit)
+            out[i * 8 + bit] = quint8((value >> (7 - bit)) & 1);
+    }
+}
+
 DotMask unpackRows(const QByteArray& dots, int bytesPerRow, int height, int offset = 0)
 {
-    DotMask mask(bytesPerRow * 8, height);
-    for (int y = 0; y < height; ++y) {
-        for (int b = 0; b < bytesPerRow; ++b) {
-            const int index = offset + y * bytesPerRow + b;
-            if (index >= dots.size())
-                return mask;
-            const int value = byteAt(dots, index);
-            for (int bit = 0; bit < 8; ++bit)
-                if (value & (0x80 >> bit))
-                    mask.set(b * 8 + bit, y);
-        }
-    }
+    DotMask mask;
+    unpackRows(dots, bytesPerRow, height, mask, offset);
     return mask;
 }
 
 // A layer image in premultiplied ARGB: the backdrop over the mask's box, the dots, and with an
-// outline one dot around every lit dot (so the image has a one-dot margin all round).
-QImage paintMask(const DotMask& mask, const Backdrop& backdrop, const DotStyle& style)
+// outline one dot around every lit dot (so the image has a one-dot margin all round). The largest
+// static picture is half a million dots: every pass is a straight run over rows, and the image and
+// the scratch rows of the last picture are reused (fresh memory costs a page fault every 4 KB).
+void paintMask(const DotMask& mask, const Backdrop& backdrop, const DotStyle& style, QImage& image,
+               std::vector<quint8>& across)
 {
-    QImage image(mask.width + 2, mask.height + 2, QImage::Format_ARGB32_Premultiplied);
+    const int width = mask.width + 2;
+    const int height = mask.height + 2;
+    if (image.size() != QSize(width, height) || image.format() != QImage::Format_ARGB32_Premultiplied ||
+        !image.isDetached())
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (mask.width <= 0 || mask.height <= 0)
-        return image;
+        return;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto rowAt = [&](int y) { return reinterpret_cast<QRgb*>(bits + stride * y); };
+    const auto maskRow = [&](int y) { return mask.lit.data() + size_t(y) * size_t(mask.width); };
     if (!backdrop.none) {
-        for (int y = 0; y < mask.height; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y + 1));
-            std::fill(row + 1, row + 1 + mask.width, backdrop.premultiplied);
-        }
+        for (int y = 0; y < mask.height; ++y)
+            std::fill(rowAt(y + 1) + 1, rowAt(y + 1) + 1 + mask.width, backdrop.premultiplied);
     }
     if (style.outline) {
+        // Every lit dot widened by one across, in the image's own coordinates, then by one down.
+        across.assign(size_t(width) * size_t(height), 0);
         for (int y = 0; y < mask.height; ++y) {
+            const quint8* lit = maskRow(y);
+            quint8* wide = across.data() + size_t(y + 1) * size_t(width);
             for (int x = 0; x < mask.width; ++x) {
-                if (!mask.at(x, y))
-                    continue;
-                for (int dy = 0; dy <= 2; ++dy) {
-                    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y + dy));
-                    for (int dx = 0; dx <= 2; ++dx)
-                        row[x + dx] = kOutline;
-                }
+                if (lit[x])
+                    wide[x] = wide[x + 1] = wide[x + 2] = 1;
+            }
+        }
+        for (int y = 0; y < height; ++y) {
+            const quint8* above = y > 0 ? across.data() + size_t(y - 1) * size_t(width) : nullptr;
+            const quint8* here = across.data() + size_t(y) * size_t(width);
+            const quint8* below = y + 1 < height ? across.data() + size_t(y + 1) * size_t(width) : nullptr;
+            QRgb* row = rowAt(y);
+            for (int x = 0; x < width; ++x) {
+                if (here[x] | (above ? above[x] : 0) | (below ? below[x] : 0))
+                    row[x] = kOutline;
             }
         }
     }
     for (int y = 0; y < mask.height; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y + 1));
-        for (int x = 0; x < mask.width; ++x)
-            if (mask.at(x, y))
-                row[x + 1] = style.colour;
+        const quint8* lit = maskRow(y);
+        QRgb* row = rowAt(y + 1) + 1;
+        for (int x = 0; x < mask.width; ++x) {
+            if (lit[x])
+                row[x] = style.colour;
+        }
     }
+}
+
+QImage paintMask(const DotMask& mask, const Backdrop& backdrop, const DotStyle& style)
+{
+    QImage image;
+    std::vector<quint8> across;
+    paintMask(mask, backdrop, style, image, across);
     return image;
 }
 
@@ -465,6 +507,8 @@ struct MonitorRenderer::Impl
 
     QByteArray staticKey;
     QImage staticImage; // with its one-dot margin
+    DotMask staticMask;
+    std::vector<quint8> scratch;
     QByteArray scrollKey;
     Strip strip;
 
@@ -526,7 +570,7 @@ struct MonitorRenderer::Impl
             y = t.vertical;
             if (key != staticKey) {
                 const DotMask mask = textMask(t.text, t.font == 0 ? kLargeCell : kSmallCell, t.spacing);
-                staticImage = paintMask(mask, backdropOf(t.attribute & 0x1F), staticStyle(t.attribute));
+                paintMask(mask, backdropOf(t.attribute & 0x1F), staticStyle(t.attribute), staticImage, scratch);
             }
             summary
                 << QStringLiteral("静止文字 %1 行，位置 %2,%3").arg(textLines(t.text).size()).arg(x).arg(y);
@@ -537,8 +581,8 @@ struct MonitorRenderer::Impl
             x = p.x;
             y = p.y;
             if (key != staticKey) {
-                const DotMask mask = unpackRows(p.dots, p.bytesPerRow, p.height);
-                staticImage = paintMask(mask, backdropOf(p.attribute & 0x1F), staticStyle(p.attribute));
+                unpackRows(p.dots, p.bytesPerRow, p.height, staticMask);
+                paintMask(staticMask, backdropOf(p.attribute & 0x1F), staticStyle(p.attribute), staticImage, scratch);
             }
             summary << QStringLiteral("静止图片 %1×%2，位置 %3,%4")
                            .arg(p.bytesPerRow * 8)
@@ -694,7 +738,11 @@ const QImage& MonitorRenderer::render(const DeviceState& state, qint64 nowMs)
     d->moving = false;
     d->nextChangeMs.reset();
     d->summary.clear();
-    d->frame = d->base.copy();
+    // The last frame's memory serves again unless someone still holds that frame.
+    if (d->frame.size() == d->base.size() && d->frame.format() == d->base.format() && d->frame.isDetached())
+        std::memcpy(d->frame.bits(), d->base.constBits(), size_t(d->base.sizeInBytes()));
+    else
+        d->frame = d->base.copy();
     {
         QPainter painter(&d->frame);
         d->drawStatic(painter, state, nowMs);
@@ -727,4 +775,4 @@ const QImage& MonitorRenderer::emptyFrame() const
     return d->empty;
 }
 
-} // namespace sim
+} // namespace preview
