@@ -22,6 +22,7 @@ struct FileRequest
 {
     QString filter;   // one filter entry, e.g. "Pictures (*.bmp;*.jpg)"
     QString startDir;
+    QString fileName; // a save dialog's suggested name
 };
 
 class Prompter
@@ -32,6 +33,8 @@ public:
     virtual MsgAnswer message(const MessageRequest& request) = 0;
     // The chosen path, or an empty string when the operator cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
+    // The path to write to, or an empty string when the operator cancelled.
+    virtual QString saveFile(const FileRequest& request) = 0;
 
     // Shorthands for the common boxes.
     void critical(const QString& text, const QString& title = QString())

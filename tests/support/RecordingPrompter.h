@@ -6,13 +6,15 @@
 #include <QStringList>
 
 // Stands in for the operator: records every message box and file dialog, answers boxes from a
-// queue (the box's default button when it runs dry) and dialogs with the queued paths ("" cancels).
+// queue (the box's default button when it runs dry) and dialogs, open or save, with the queued
+// paths ("" cancels).
 class RecordingPrompter final : public Prompter
 {
 public:
     QList<MessageRequest> messages;
     QList<MsgAnswer> answers;
     QList<FileRequest> dialogs;
+    QList<FileRequest> saveDialogs;
     QStringList picks;
 
     MsgAnswer message(const MessageRequest& request) override
@@ -23,6 +25,11 @@ public:
     QString openFile(const FileRequest& request) override
     {
         dialogs.append(request);
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
+    QString saveFile(const FileRequest& request) override
+    {
+        saveDialogs.append(request);
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
 

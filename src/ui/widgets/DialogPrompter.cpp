@@ -1,6 +1,7 @@
 #include "ui/widgets/DialogPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -63,4 +64,12 @@ QString DialogPrompter::openFile(const FileRequest& request)
     QString filter = request.filter;
     filter.replace(QLatin1Char(';'), QLatin1Char(' '));
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.startDir, filter);
+}
+
+QString DialogPrompter::saveFile(const FileRequest& request)
+{
+    QString filter = request.filter;
+    filter.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                        QDir(request.startDir).filePath(request.fileName), filter);
 }
