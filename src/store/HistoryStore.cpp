@@ -110,9 +110,10 @@ StoreResult<qint64> HistoryStore::record(const SendRecord& send)
             return m_db.errorOf(m_insert);
         m_insertPrepared = true;
     }
-    const QVariantList values{historyTimeText(send.at), sourceKey(send.source), send.command, send.target,
-                              send.port,  send.device, send.baud, send.bytes, outcomeKey(send.outcome),
-                              send.summary, send.error};
+    const QVariantList values{historyTimeText(send.at),  sourceKey(send.source), storedText(send.command),
+                              storedText(send.target),   storedText(send.port), storedText(send.device),
+                              send.baud,                 send.bytes,            outcomeKey(send.outcome),
+                              storedText(send.summary),  storedText(send.error)};
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
     if (!m_insert.exec())

@@ -110,7 +110,7 @@ StoreResult<qint64> RundownStore::insertRow(const RundownItem& item, int positio
         query,
         QStringLiteral("INSERT INTO rundown_items (position, label, kind, target, inputs, schedule, last_taken, "
                        "last_scheduled_run) VALUES (?,?,?,?,?,?,?,?)"),
-        {position, item.label, rundownKindKey(item.kind), targetToJson(item.target), inputsToJson(item.inputs),
+        {position, storedText(item.label), rundownKindKey(item.kind), targetToJson(item.target), inputsToJson(item.inputs),
          scheduleValue(item.schedule), timeValue(item.lastTaken), timeValue(item.lastScheduledRun)});
     if (!done.ok())
         return done.error();
@@ -140,7 +140,7 @@ StoreResult<void> RundownStore::save(const RundownItem& item)
         query,
         QStringLiteral("UPDATE rundown_items SET label = ?, kind = ?, target = ?, inputs = ?, schedule = ?, "
                        "last_taken = ?, last_scheduled_run = ? WHERE id = ?"),
-        {item.label, rundownKindKey(item.kind), targetToJson(item.target), inputsToJson(item.inputs),
+        {storedText(item.label), rundownKindKey(item.kind), targetToJson(item.target), inputsToJson(item.inputs),
          scheduleValue(item.schedule), timeValue(item.lastTaken), timeValue(item.lastScheduledRun), item.id});
     if (!done.ok())
         return done;

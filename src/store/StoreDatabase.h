@@ -60,6 +60,13 @@ private:
     std::optional<StoreError> m_openError;
 };
 
+// A text as the database keeps it: an empty one, never NULL (the driver binds a null QString as
+// NULL, which the NOT NULL columns refuse).
+inline QString storedText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // A write transaction that takes the write lock at once (waiting up to the busy time-out), so two
 // copies of the program never both start writing and one of them fail halfway. Rolled back unless
 // committed.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -71,23 +72,24 @@ void BM_RecordOneCommand(benchmark::State& state)
 }
 BENCHMARK(BM_RecordOneCommand)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// The record that comes with every thousandth and deletes the oldest thousand rows.
-void BM_PruneOneBatch(benchmark::State& state)
+// The slowest record: the one that comes with every thousandth and deletes the oldest thousand
+// rows (a new HistoryStore prunes with its first record).
+void BM_RecordThatPrunes(benchmark::State& state)
 {
-    HistoryStore& history = full().history;
+    StoreDatabase& db = full().db;
+    HistoryStore filler(db, INT_MAX);
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int k = 0; k < HistoryStore::kPruneEvery; ++k)
-            history.record(sample(i++, QDateTime::currentDateTimeUtc()));
-        history.prune();
-        for (int k = 0; k < HistoryStore::kPruneEvery; ++k)
-            history.record(sample(i++, QDateTime::currentDateTimeUtc()));
+            filler.record(sample(i++, QDateTime::currentDateTimeUtc()));
+        HistoryStore pruning(db);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(history.prune().value());
+        benchmark::DoNotOptimize(pruning.record(sample(i++, QDateTime::currentDateTimeUtc())).ok());
     }
+    state.counters["rows"] = full().history.count({}).value();
 }
-BENCHMARK(BM_PruneOneBatch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordThatPrunes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_HistoryViewOpens(benchmark::State& state)
 {

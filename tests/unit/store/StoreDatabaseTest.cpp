@@ -316,7 +316,7 @@ protected:
         if (::geteuid() != 0)
             GTEST_SKIP() << "mounting a small disk needs root";
         ASSERT_TRUE(dir.isValid());
-        if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=256k") != 0)
+        if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=8m") != 0)
             GTEST_SKIP() << "tmpfs cannot be mounted here";
         mounted = true;
     }
