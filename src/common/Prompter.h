@@ -22,7 +22,13 @@ struct FileRequest
 {
     QString filter;   // one filter entry, e.g. "Pictures (*.bmp;*.jpg)"
     QString startDir;
-    QString fileName; // a save dialog's suggested name
+};
+
+struct SaveRequest
+{
+    QString filter;   // one filter entry, e.g. "CSV 文件 (*.csv)"
+    QString startDir;
+    QString fileName; // the name the dialog suggests
 };
 
 class Prompter
@@ -34,7 +40,7 @@ public:
     // The chosen path, or an empty string when the operator cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
     // The path to write to, or an empty string when the operator cancelled.
-    virtual QString saveFile(const FileRequest& request) = 0;
+    virtual QString saveFile(const SaveRequest& request) = 0;
 
     // Shorthands for the common boxes.
     void critical(const QString& text, const QString& title = QString())

@@ -37,6 +37,10 @@ public:
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             return {kQuestionMark, 2, true}; // outside the device's character set
+        // Half a pair, from a broken paste: the code page converter would hold it and spoil the
+        // character after it.
+        if (c.isSurrogate())
+            return {kQuestionMark, 1, true};
         if (breaksAsFF && c == kLineBreakMark)
             return {QStringLiteral("FF")};
         const char16_t u = c.unicode();

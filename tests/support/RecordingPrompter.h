@@ -14,7 +14,7 @@ public:
     QList<MessageRequest> messages;
     QList<MsgAnswer> answers;
     QList<FileRequest> dialogs;
-    QList<FileRequest> saveDialogs;
+    QList<SaveRequest> saveDialogs;
     QStringList picks;
 
     MsgAnswer message(const MessageRequest& request) override
@@ -27,7 +27,7 @@ public:
         dialogs.append(request);
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
-    QString saveFile(const FileRequest& request) override
+    QString saveFile(const SaveRequest& request) override
     {
         saveDialogs.append(request);
         return picks.isEmpty() ? QString() : picks.takeFirst();

@@ -122,8 +122,9 @@ TEST_P(HistoryPanelFilterTest, RowsShownAndCounted)
     c.set(*panel);
     EXPECT_EQ(panel->model()->rowCount(), c.rows);
     EXPECT_EQ(status(), QStringLiteral("共 %1 条").arg(c.rows));
-    if (c.rows > 0)
+    if (c.rows > 0) {
         EXPECT_EQ(cell(0, HistoryColumn::Summary), QString::fromUtf8(c.newestSummary));
+    }
 }
 
 template <typename T> T* child(HistoryPanel& panel, const char* name)

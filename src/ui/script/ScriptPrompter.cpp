@@ -109,7 +109,7 @@ QString ScriptPrompter::openFile(const FileRequest& request)
     return path;
 }
 
-QString ScriptPrompter::saveFile(const FileRequest& request)
+QString ScriptPrompter::saveFile(const SaveRequest& request)
 {
     const QString path = m_files.isEmpty() ? QString() : m_files.takeFirst();
     m_out << "savedialog filter=" << Transcript::quote(request.filter) << " dir=" << Transcript::quote(request.startDir)

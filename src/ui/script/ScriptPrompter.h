@@ -19,7 +19,7 @@ public:
     MsgAnswer message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
     // Answered from the same queue as the open dialogs (`pick PATH`), printed as a savedialog line.
-    QString saveFile(const FileRequest& request) override;
+    QString saveFile(const SaveRequest& request) override;
 
 private:
     QTextStream& m_out;

@@ -66,7 +66,7 @@ QString DialogPrompter::openFile(const FileRequest& request)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.startDir, filter);
 }
 
-QString DialogPrompter::saveFile(const FileRequest& request)
+QString DialogPrompter::saveFile(const SaveRequest& request)
 {
     QString filter = request.filter;
     filter.replace(QLatin1Char(';'), QLatin1Char(' '));

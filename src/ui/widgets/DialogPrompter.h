@@ -10,5 +10,5 @@ class DialogPrompter final : public Prompter
 public:
     MsgAnswer message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
-    QString saveFile(const FileRequest& request) override;
+    QString saveFile(const SaveRequest& request) override;
 };

@@ -41,6 +41,8 @@ const EncodingCase kCases[] = {
     {"Delete127", QString(QChar(0x7F)), "A3FF", "A3FF"},
     {"EuroIsLoneByteInCp936", QString::fromUtf8("€"), "A3BF", "A3BF"},
     {"OutsideCharacterSet", QString::fromUtf8("😀中"), "A3BFD6D0", "A3BFD6D0"},
+    {"HalfAPairSpoilsNothingAfterIt", QString(QChar(0xD83D)) + QString::fromUtf8("中"), "A3BFD6D0", "A3BFD6D0"},
+    {"LoneLowHalf", QString(QChar(0xDE00)) + QString::fromUtf8("中"), "A3BFD6D0", "A3BFD6D0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, CaptionEncodingTest, ::testing::ValuesIn(kCases),

@@ -1,5 +1,7 @@
 #include "desk/ScheduleRunner.h"
 
+#include "ManualWallClock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,8 +30,8 @@ Schedule dailyAt(QTime at)
     return schedule;
 }
 
-// Plays the program: checks the schedule on a wall clock it moves itself, and keeps what it must
-// keep between checks (the last check, each item's last run) as the program does.
+// Plays the program: checks the schedule by its wall clock, which the test sets and jumps, and
+// keeps what it must keep between checks (the last check, each item's last run) as the program does.
 class Desk
 {
 public:
@@ -37,7 +39,8 @@ public:
 
     ScheduleCheck checkAt(const QDateTime& now)
     {
-        ScheduleCheck check = checkSchedules(m_items, m_lastCheck, now, kBerlin);
+        m_clock.set(now);
+        ScheduleCheck check = checkSchedules(m_items, m_lastCheck, m_clock.nowUtc(), kBerlin);
         for (const ScheduleRun& run : check.due + check.missed) {
             for (ScheduledItem& item : m_items) {
                 if (item.id == run.id && (!item.lastRun.isValid() || run.at > item.lastRun))
@@ -63,6 +66,7 @@ public:
 private:
     QList<ScheduledItem> m_items;
     QDateTime m_lastCheck;
+    ManualWallClock m_clock{QDateTime()};
 };
 
 QStringList times(const QList<ScheduleRun>& runs)

@@ -10,7 +10,7 @@ TEST(ScriptPrompterSave, AnsweredByPickAndPrinted)
     QTextStream out(&transcript);
     ScriptPrompter prompter(out);
     prompter.queueFile(QStringLiteral("/tmp/发送记录.csv"));
-    const FileRequest request{QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("/home/op"),
+    const SaveRequest request{QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("/home/op"),
                               QStringLiteral("发送记录-2026-12-15.csv")};
     EXPECT_EQ(prompter.saveFile(request), QStringLiteral("/tmp/发送记录.csv"));
     // Nothing queued: the operator cancels.
