@@ -133,10 +133,10 @@ StoreResult<int> HistoryStore::prune()
     if (!m_db.isOpen())
         return m_db.notOpenError();
     QSqlQuery query;
-    // The id of the oldest row to keep is found on the primary key; no count of the whole table.
+    // Ids are handed out one above the highest and only the oldest rows are ever deleted, so the
+    // last kept rows are the ids above max - kept: found on the primary key, no walk of the table.
     const StoreResult<void> done = m_db.run(
-        query, QStringLiteral("DELETE FROM sends WHERE id < (SELECT id FROM sends ORDER BY id DESC LIMIT 1 OFFSET ?)"),
-        {m_keptRows - 1});
+        query, QStringLiteral("DELETE FROM sends WHERE id <= (SELECT max(id) FROM sends) - ?"), {m_keptRows});
     if (!done.ok())
         return done.error();
     return query.numRowsAffected();

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,14 @@ template <typename T> T* child(HistoryPanel& panel, const char* name)
     return panel.findChild<T*>(QLatin1String(name));
 }
 
+// Types a search and presses Enter, which searches at once without waiting for a pause.
+void search(HistoryPanel& panel, const QString& text)
+{
+    auto* field = child<QLineEdit>(panel, "HistorySearch");
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 const PanelFilterCase kPanelFilters[] = {
     // 2026-12-15 Berlin: rows 96 (00:00) to 239 (23:50).
     {"Day",
@@ -155,9 +164,9 @@ const PanelFilterCase kPanelFilters[] = {
      225, "第449条字幕"},
     {"Outcome", [](HistoryPanel& p) { child<QComboBox>(p, "HistoryOutcome")->setCurrentIndex(3); }, 65,
      "第448条字幕"},
-    {"Search", [](HistoryPanel& p) { child<QLineEdit>(p, "HistorySearch")->setText(QStringLiteral("第12条")); }, 1,
+    {"Search", [](HistoryPanel& p) { search(p, QStringLiteral("第12条")); }, 1,
      "第12条字幕"},
-    {"NothingFound", [](HistoryPanel& p) { child<QLineEdit>(p, "HistorySearch")->setText(QStringLiteral("抽奖")); },
+    {"NothingFound", [](HistoryPanel& p) { search(p, QStringLiteral("抽奖")); },
      0, ""},
     {"DayAndSourceAndOutcome",
      [](HistoryPanel& p) {
@@ -188,6 +197,15 @@ TEST_F(HistoryPanelTest, FilterListsInTheOperatorsWords)
     EXPECT_TRUE(find<QDateEdit>("HistoryDay")->isEnabled());
 }
 
+TEST_F(HistoryPanelTest, TypingSearchesAtAPauseOrAtEnter)
+{
+    auto* field = find<QLineEdit>("HistorySearch");
+    field->setText(QStringLiteral("第12条"));
+    EXPECT_EQ(panel->model()->rowCount(), kRows); // not one search a keystroke
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(panel->model()->rowCount(), 1);
+}
+
 TEST_F(HistoryPanelTest, ResendGivesTheChosenRow)
 {
     QPushButton* resend = find<QPushButton>("HistoryResend");
@@ -202,7 +220,7 @@ TEST_F(HistoryPanelTest, ResendGivesTheChosenRow)
     EXPECT_EQ(send.target, QStringLiteral("广播"));
     EXPECT_EQ(send.bytes, 466);
     // A new filter drops the choice, and the button with it.
-    find<QLineEdit>("HistorySearch")->setText(QStringLiteral("第1"));
+    search(*panel, QStringLiteral("第1"));
     EXPECT_FALSE(resend->isEnabled());
 }
 

@@ -199,19 +199,22 @@ TEST(HistoryPrune, KeepsTheNewestRowsInBatches)
     HistoryStore history(db, 50);
     SendRecord send;
     send.at = QDateTime::currentDateTimeUtc();
-    for (int i = 1; i <= 1100; ++i) {
+    const int records = 3 * HistoryStore::kPruneEvery + 30;
+    for (int i = 1; i <= records; ++i) {
         send.command = QString::number(i);
         ASSERT_TRUE(history.record(send).ok());
     }
-    // Pruned with the 1001st record to 50; the 99 since then wait for the next batch.
-    EXPECT_EQ(history.count({}).value(), 50 + 99);
-    EXPECT_EQ(history.prune().value(), 99);
+    // The first record after opening prunes, then every kPruneEvery-th: the last prune came with
+    // record 3 × kPruneEvery + 1 and left 50; the 29 since then wait for the next batch.
+    EXPECT_EQ(history.count({}).value(), 50 + 29);
+    EXPECT_EQ(history.prune().value(), 29);
     HistoryFilter all;
     all.limit = 1000;
     const auto rows = history.query(all);
     ASSERT_EQ(rows.value().size(), 50);
-    EXPECT_EQ(rows.value().first().command, QStringLiteral("1100"));
-    EXPECT_EQ(rows.value().last().command, QStringLiteral("1051"));
+    EXPECT_EQ(rows.value().first().command, QString::number(records));
+    EXPECT_EQ(rows.value().last().command, QString::number(records - 49));
+    EXPECT_EQ(history.prune().value(), 0);
 }
 
 TEST_F(HistoryStoreTest, CsvExportForASpreadsheet)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +30,10 @@ QComboBox* filterList(const char* name, const QString& anyText, QWidget* parent)
     list->addItem(anyText, kAny);
     return list;
 }
+
+// A text search reads every row (about 50 ms for 100,000): it waits for a pause in the typing,
+// or for Enter.
+constexpr int kSearchPauseMs = 300;
 
 // Widths that fit the usual contents at the window's font, so the table never measures 100,000
 // rows to size its columns.
@@ -63,6 +68,9 @@ HistoryPanel::HistoryPanel(HistoryStore& store, Prompter& prompter, const QTimeZ
     m_search->setObjectName(QStringLiteral("HistorySearch"));
     m_search->setPlaceholderText(QStringLiteral("搜索命令或内容"));
     m_search->setClearButtonEnabled(true);
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    m_searchPause->setInterval(kSearchPauseMs);
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("HistoryTable"));
@@ -120,7 +128,9 @@ HistoryPanel::HistoryPanel(HistoryStore& store, Prompter& prompter, const QTimeZ
     connect(m_day, &QDateEdit::dateChanged, this, &HistoryPanel::applyFilters);
     for (QComboBox* list : {m_source, m_target, m_outcome})
         connect(list, &QComboBox::currentIndexChanged, this, &HistoryPanel::applyFilters);
-    connect(m_search, &QLineEdit::textChanged, this, &HistoryPanel::applyFilters);
+    connect(m_search, &QLineEdit::textChanged, m_searchPause, qOverload<>(&QTimer::start));
+    connect(m_searchPause, &QTimer::timeout, this, &HistoryPanel::applyFilters);
+    connect(m_search, &QLineEdit::returnPressed, this, &HistoryPanel::applyFilters);
     connect(m_resend, &QPushButton::clicked, this, &HistoryPanel::resend);
     connect(m_export, &QPushButton::clicked, this, &HistoryPanel::exportCsv);
 
@@ -149,6 +159,7 @@ void HistoryPanel::fillTargets()
 
 void HistoryPanel::applyFilters()
 {
+    m_searchPause->stop();
     HistoryFilter filter;
     filter.zone = m_zone;
     if (m_byDay->isChecked())

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 // The history view "发送记录": every command that reached a line, newest first, filtered by day,
 // source, target and outcome and searched by text; a chosen row can be sent again and the rows
@@ -62,6 +63,7 @@ private:
     QComboBox* m_target;      // HistoryTarget
     QComboBox* m_outcome;     // HistoryOutcome
     QLineEdit* m_search;      // HistorySearch
+    QTimer* m_searchPause;
     QTableView* m_table;      // HistoryTable
     QLabel* m_status;         // HistoryStatus
     QPushButton* m_resend;    // HistoryResend
