@@ -121,7 +121,7 @@ StoreResult<qint64> HistoryStore::record(const SendRecord& send)
     const qint64 id = m_insert.lastInsertId().toLongLong();
     m_insert.finish();
     if (++m_sincePrune >= kPruneEvery) {
-        // A prune that fails (the other copy holds the lock) is tried again with the next batch.
+        // A prune that fails (the other copy holds the lock) is tried again with the next record.
         if (prune().ok())
             m_sincePrune = 0;
     }

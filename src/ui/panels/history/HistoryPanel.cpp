@@ -37,7 +37,7 @@ constexpr int kSearchPauseMs = 300;
 
 // Widths that fit the usual contents at the window's font, so the table never measures 100,000
 // rows to size its columns.
-constexpr int kColumnWidths[kHistoryColumnCount] = {140, 60, 220, 130, 55, 110, 60, 60, 100, 220, 160};
+constexpr int kColumnWidths[kHistoryColumnCount] = {135, 55, 200, 125, 50, 100, 55, 55, 100, 190, 140};
 
 } // namespace
 
