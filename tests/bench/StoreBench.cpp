@@ -1,7 +1,7 @@
 // The history's two budgets: recording one command (under 1 ms, on a file in WAL mode with
 // synchronous=NORMAL, already holding 100,000 rows) and the history view opening on 100,000 rows
 // (under 200 ms: the count, the first page and the first paint). Also a text search over all of
-// them, which the view runs as the operator types.
+// them, which the view runs when the operator pauses in typing, and an export of all of them.
 #include "store/StoreDatabase.h"
 #include "ui/panels/history/HistoryModel.h"
 #include "ui/panels/history/HistoryPanel.h"
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -132,6 +133,18 @@ void BM_HistoryOneDay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HistoryOneDay)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// An export of every row, as "导出 CSV" with no filter writes it (into memory here, so the disk
+// does not count).
+void BM_ExportEveryRow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        benchmark::DoNotOptimize(full().history.exportCsv({}, &out).value());
+    }
+}
+BENCHMARK(BM_ExportEveryRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
