@@ -36,9 +36,9 @@ enum class ScheduleKind {
     Interval, // every N minutes from a start time to an end time
 };
 
-// When a rundown item runs on its own. Times are wall-clock times in the zone the caller names;
-// a day that lacks the time (the spring DST jump) runs at the jump, a day that has it twice (the
-// autumn one) runs at the first.
+// When a rundown item runs on its own. Times are wall-clock times, to the minute, in the zone the
+// caller names; a day that lacks the time (the spring DST jump) runs at the jump, a day that has it
+// twice (the autumn one) runs at the first.
 struct Schedule
 {
     ScheduleKind kind = ScheduleKind::AtTime;

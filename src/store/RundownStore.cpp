@@ -3,6 +3,7 @@
 #include "store/SendRecord.h"
 #include "store/StoreDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -67,6 +68,8 @@ StoreResult<QList<RundownItem>> RundownStore::load()
         item.lastScheduledRun = timeOf(query.value(7));
         items.append(item);
     }
+    if (query.lastError().isValid())
+        return m_db.errorOf(query);
     return items;
 }
 
