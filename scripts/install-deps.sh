@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-image-formats-plugins libgl-dev
+  libqt6sql6-sqlite       # the history and rundown database (Qt's QSQLITE driver)
+  tzdata                  # time zones for the schedule (its tests use Europe/Berlin's DST days)
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-zenhei

@@ -15,6 +15,7 @@ public:
         return request.defaultAnswer;
     }
     QString openFile(const FileRequest&) override { return QString(); }
+    QString saveFile(const SaveRequest&) override { return QString(); }
 
     QString note() const { return m_note; }
 

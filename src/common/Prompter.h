@@ -25,6 +25,13 @@ struct FileRequest
     QString caption = {}; // the dialog's title on screen: what the chosen file is for
 };
 
+struct SaveRequest
+{
+    QString filter;   // one filter entry, e.g. "CSV 文件 (*.csv)"
+    QString startDir;
+    QString fileName; // the name the dialog suggests
+};
+
 class Prompter
 {
 public:
@@ -33,6 +40,8 @@ public:
     virtual MsgAnswer message(const MessageRequest& request) = 0;
     // The chosen path, or an empty string when the operator cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
+    // The path to write to, or an empty string when the operator cancelled.
+    virtual QString saveFile(const SaveRequest& request) = 0;
 
     // Shorthands for the common boxes.
     void critical(const QString& text, const QString& title = QString())

@@ -37,3 +37,8 @@ QString LinePrompter::openFile(const FileRequest& request)
 {
     return ask(QString(), [this, request] { return m_prompter.openFile(request); });
 }
+
+QString LinePrompter::saveFile(const SaveRequest& request)
+{
+    return ask(QString(), [this, request] { return m_prompter.saveFile(request); });
+}

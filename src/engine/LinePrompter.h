@@ -20,6 +20,7 @@ public:
 
     MsgAnswer message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
+    QString saveFile(const SaveRequest& request) override;
 
 private:
     template <typename T, typename F> T ask(T fallback, F question);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The devices draw text from built-in fonts addressed by code page 936 double-byte codes.
 // Both encoders return hex text, two upper-case digits per byte; four digits are one glyph.
@@ -15,3 +16,7 @@
 QString EncodeCaptionText(const QString& text);
 // Static text: each CR LF pair becomes the line-break byte FF (also at the very end).
 QString EncodeCaptionLines(const QString& text);
+// The characters of a text that the devices cannot show, each once, in the order they first
+// appear: the ones both encoders send as the full-width question mark ("欢迎😀光临€" gives 😀 and €).
+// A full-width question mark typed as such is shown and is not among them.
+QStringList UnshowableCharacters(const QString& text);

@@ -19,6 +19,7 @@ class SilentPrompter : public Prompter
 public:
     MsgAnswer message(const MessageRequest& request) override { return request.defaultAnswer; }
     QString openFile(const FileRequest&) override { return {}; }
+    QString saveFile(const SaveRequest&) override { return {}; }
 };
 
 void require(bool condition)

@@ -8,13 +8,15 @@
 #include <functional>
 
 // Stands in for the operator: records every message box and file dialog, answers boxes from a
-// queue (the box's default button when it runs dry) and dialogs with the queued paths ("" cancels).
+// queue (the box's default button when it runs dry) and dialogs, open or save, with the queued
+// paths ("" cancels).
 class RecordingPrompter final : public Prompter
 {
 public:
     QList<MessageRequest> messages;
     QList<MsgAnswer> answers;
     QList<FileRequest> dialogs;
+    QList<SaveRequest> saveDialogs;
     QStringList picks;
     // What the test looks at while a file dialog would be open.
     std::function<void(const FileRequest&)> onFile;
@@ -29,6 +31,11 @@ public:
         dialogs.append(request);
         if (onFile)
             onFile(request);
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    }
+    QString saveFile(const SaveRequest& request) override
+    {
+        saveDialogs.append(request);
         return picks.isEmpty() ? QString() : picks.takeFirst();
     }
 

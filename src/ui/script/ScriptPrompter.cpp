@@ -108,3 +108,12 @@ QString ScriptPrompter::openFile(const FileRequest& request)
     m_out.flush();
     return path;
 }
+
+QString ScriptPrompter::saveFile(const SaveRequest& request)
+{
+    const QString path = m_files.isEmpty() ? QString() : m_files.takeFirst();
+    m_out << "savedialog filter=" << Transcript::quote(request.filter) << " dir=" << Transcript::quote(request.startDir)
+          << " name=" << Transcript::quote(request.fileName) << " answer=" << Transcript::quote(path) << '\n';
+    m_out.flush();
+    return path;
+}

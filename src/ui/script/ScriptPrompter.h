@@ -18,6 +18,8 @@ public:
 
     MsgAnswer message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
+    // Answered from the same queue as the open dialogs (`pick PATH`), printed as a savedialog line.
+    QString saveFile(const SaveRequest& request) override;
 
 private:
     QTextStream& m_out;

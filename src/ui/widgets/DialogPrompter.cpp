@@ -1,6 +1,7 @@
 #include "ui/widgets/DialogPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -77,4 +78,12 @@ QString DialogPrompter::openFile(const FileRequest& request)
     QString filter = request.filter;
     filter.replace(QLatin1Char(';'), QLatin1Char(' '));
     return QFileDialog::getOpenFileName(owner(), request.caption, request.startDir, filter);
+}
+
+QString DialogPrompter::saveFile(const SaveRequest& request)
+{
+    QString filter = request.filter;
+    filter.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                        QDir(request.startDir).filePath(request.fileName), filter);
 }

@@ -15,6 +15,7 @@ public:
 
     MsgAnswer message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
+    QString saveFile(const SaveRequest& request) override;
 
     // The title a box shows for the program's title (empty or not) under that caption.
     static QString shownTitle(const QString& title, const QString& mainCaption);

@@ -39,6 +39,7 @@ struct Screen final : public Prompter, public DownloadProgress
         return request.defaultAnswer;
     }
     QString openFile(const FileRequest&) override { return QString(); }
+    QString saveFile(const SaveRequest&) override { return QString(); }
     void show() override { seen << QStringLiteral("show"); }
     void followBlock() override { seen << QStringLiteral("follow"); }
     void hide() override { seen << QStringLiteral("hide"); }

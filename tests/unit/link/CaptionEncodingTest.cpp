@@ -41,6 +41,8 @@ const EncodingCase kCases[] = {
     {"Delete127", QString(QChar(0x7F)), "A3FF", "A3FF"},
     {"EuroIsLoneByteInCp936", QString::fromUtf8("€"), "A3BF", "A3BF"},
     {"OutsideCharacterSet", QString::fromUtf8("😀中"), "A3BFD6D0", "A3BFD6D0"},
+    {"HalfAPairSpoilsNothingAfterIt", QString(QChar(0xD83D)) + QString::fromUtf8("中"), "A3BFD6D0", "A3BFD6D0"},
+    {"LoneLowHalf", QString(QChar(0xDE00)) + QString::fromUtf8("中"), "A3BFD6D0", "A3BFD6D0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, CaptionEncodingTest, ::testing::ValuesIn(kCases),
@@ -60,6 +62,60 @@ TEST(CaptionEncodingLength, OutputIsAlwaysWholeBytes)
         everything.append(QChar(u));
     EXPECT_EQ(EncodeCaptionText(everything).size() % 2, 0);
     EXPECT_EQ(EncodeCaptionLines(everything).size() % 2, 0);
+}
+
+struct UnshowableCase
+{
+    const char* name;
+    QString text;
+    QStringList characters;
+};
+
+class UnshowableTest : public ::testing::TestWithParam<UnshowableCase>
+{
+};
+
+TEST_P(UnshowableTest, NamedOnceInOrderOfFirstAppearance)
+{
+    EXPECT_EQ(UnshowableCharacters(GetParam().text), GetParam().characters);
+}
+
+const UnshowableCase kUnshowable[] = {
+    {"EmojiAndEuro", QString::fromUtf8("欢迎😀光临€"), {QString::fromUtf8("😀"), QString::fromUtf8("€")}},
+    {"EachOnce", QString::fromUtf8("€€😀€😀"), {QString::fromUtf8("€"), QString::fromUtf8("😀")}},
+    {"AllShowable", QString::fromUtf8("欢迎光临 ABC 123\r\n（全角）"), {}},
+    {"TypedQuestionMarkIsShown", QString::fromUtf8("？"), {}},
+    {"PinyinLetterIsInTheCodePage", QString::fromUtf8("café"), {}},
+    {"TraditionalIsInTheCodePage", QString::fromUtf8("繁體"), {}},
+    {"LoneSurrogate", QString(QChar(0xD83D)) + QString::fromUtf8("中"), {QString(QChar(0xD83D))}},
+    {"TwoDifferentEmoji", QString::fromUtf8("😀🎉"), {QString::fromUtf8("😀"), QString::fromUtf8("🎉")}},
+    {"Empty", QString(), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, UnshowableTest, ::testing::ValuesIn(kUnshowable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnshowableCharacters, AgreeWithWhatTheEncoderSends)
+{
+    // Every character the question would name is one the device gets as the full-width question
+    // mark, and every such character is named.
+    int named = 0;
+    QList<QString> characters;
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        if (u < 0xD800 || u > 0xDFFF)
+            characters.append(QString::fromUcs4(&u, 1));
+    }
+    for (char32_t u : {U'\U0001F600', U'\U00020000', U'\U0010FFFD'})
+        characters.append(QString::fromUcs4(&u, 1));
+    for (const QString& character : characters) {
+        const bool substituted = EncodeCaptionText(character) == QLatin1String("A3BF") && character != u"？";
+        const bool isNamed = UnshowableCharacters(character) == QStringList{character};
+        EXPECT_EQ(isNamed, substituted) << std::hex << character.toUcs4().value(0);
+        named += isNamed ? 1 : 0;
+    }
+    // The code page holds about 22,000 characters of the 63,000 tried.
+    EXPECT_GT(named, 30000);
+    EXPECT_LT(named, 50000);
 }
 
 } // namespace
