@@ -3,17 +3,6 @@
 #include "engine/LineSession.h"
 #include "link/SerialLink.h"
 
-QString sourceWord(CommandSource source)
-{
-    switch (source) {
-    case CommandSource::Operator: return QStringLiteral("operator");
-    case CommandSource::Rundown: return QStringLiteral("rundown");
-    case CommandSource::Schedule: return QStringLiteral("schedule");
-    case CommandSource::Network: return QStringLiteral("network");
-    }
-    return {};
-}
-
 LineCommand portProbe(const LinePlace& place)
 {
     LineCommand probe;

@@ -18,8 +18,6 @@ enum class CommandSource
     Network,
 };
 
-// "operator", "rundown", "schedule", "network".
-QString sourceWord(CommandSource source);
 
 // Which port a command goes out on, and at what speed: taken from the window when the command is
 // built, so a later change of the port list never reaches a command already queued.

@@ -1,21 +1,5 @@
 #include "engine/Outcome.h"
 
-QString historyWord(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Confirmed: return QStringLiteral("confirmed");
-    case Outcome::Unconfirmed: return QStringLiteral("unconfirmed");
-    case Outcome::Refused:
-    case Outcome::Busy: return QStringLiteral("refused");
-    case Outcome::Cancelled: return QStringLiteral("cancelled");
-    case Outcome::ReplyError:
-    case Outcome::CommError:
-    case Outcome::PortMissing:
-    case Outcome::LineDropped: break;
-    }
-    return QStringLiteral("failed");
-}
-
 QString outcomeWords(Outcome outcome)
 {
     switch (outcome) {

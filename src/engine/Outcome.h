@@ -31,7 +31,5 @@ inline bool wentOut(Outcome o)
     return o == Outcome::Confirmed || o == Outcome::Unconfirmed;
 }
 
-// The history's word: "confirmed", "unconfirmed", "refused", "cancelled" or "failed".
-QString historyWord(Outcome outcome);
 // The status line's words after the bytes written: "设备已确认", "设备回复错误", ...
 QString outcomeWords(Outcome outcome);

@@ -12,7 +12,9 @@
 #include "ui/panels/send/SendPanel.h"
 #include "ui/panels/shortcuts/ShortcutPanel.h"
 #include "ui/panels/static/StaticPanel.h"
+#include "store/StoreDatabase.h"
 #include "ui/shell/AddressBar.h"
+#include "ui/shell/HistoryRecorder.h"
 #include "ui/shell/PanelHost.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/shell/TopBar.h"
@@ -176,6 +178,8 @@ void Form1::wire()
     connect(m_host, &PanelHost::switching, this, &Form1::panelSwitching);
     connect(m_host, &PanelHost::switching, this, &Form1::followPanel);
     connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
+    connect(&m_guard, &CommandGuard::finished, m_history, &HistoryRecorder::record);
+    connect(m_historyButton, &QPushButton::clicked, m_history, &HistoryRecorder::showView);
     connect(this, &Form1::saveFailed, m_statusLine, &StatusLine::noteSaveFailure);
     // A picture refused for its size: how far it is off, beside the command's report.
     SizeRefusals::setListener([this](const QString& detail) { m_statusLine->noteRefusal(detail); });

@@ -19,6 +19,7 @@ class AddressBar;
 class AddressBookPanel;
 class Clock;
 class FontLibraryDownload;
+class HistoryRecorder;
 class Form2;
 class MaintenanceMenu;
 class PanelHost;
@@ -70,6 +71,7 @@ public:
     LineChoice& link() { return m_line; }
     Lines& lines() { return m_lines; }
     CommandGuard& guard() { return m_guard; }
+    HistoryRecorder& history() { return *m_history; }
     // The report, help and address window.
     Form2* form2() const;
     // The please-wait window of the running command.
@@ -171,6 +173,8 @@ private:
     QPushButton* m_monitorButton = nullptr; // only while a device is simulated
     QPushButton* m_bookButton = nullptr;    // opens the address book (full layout)
     QPushButton* m_previewButton = nullptr; // opens the preview (full layout)
+    QPushButton* m_historyButton = nullptr; // opens the history (full layout)
+    HistoryRecorder* m_history = nullptr;   // every command's report, kept
     PreviewWindow* m_preview = nullptr;
     WorkPanel* m_previewPanel = nullptr;
     WindowLayout m_layout = WindowLayout::Full;

@@ -2,11 +2,15 @@
 // the shipped layout, the window as the devices' old tool arranged it.
 #include "ui/shell/Form1.h"
 
+#include "store/StoreDatabase.h"
+#include "ui/shell/HistoryRecorder.h"
+
 #include "ui/panels/addressbook/AddressBookPanel.h"
 #include "ui/panels/fontlibrary/FontLibraryDownload.h"
 #include "ui/panels/maintenance/MaintenanceMenu.h"
 #include "ui/panels/send/SendPanel.h"
 #include "ui/shell/AddressBar.h"
+#include "ui/shell/HistoryRecorder.h"
 #include "ui/shell/PanelHost.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/Controls.h"
@@ -63,6 +67,14 @@ void Form1::buildLayoutSwitch()
                                        Full::kAddressTop - 20, 1175, 370);
     m_previewButton->setToolTip(QStringLiteral("发送前看看设备将显示的画面"));
     m_previewButton->hide();
+    m_history = new HistoryRecorder(m_services.dirs.saveFile(StoreDatabase::kFileName), m_services.prompter, this);
+    m_historyButton = Controls::button(m_page, QStringLiteral("HistoryButton"), QStringLiteral("发送记录"), 5900,
+                                       Full::kBarTop - 40, 1100, 380);
+    m_historyButton->setToolTip(QStringLiteral("每条发出的命令：时间、来源、目标、字节数和结果"));
+    m_historyButton->hide();
+    auto* historyAction = new QAction(QStringLiteral("发送记录"), this);
+    addAction(historyAction);
+    connect(historyAction, &QAction::triggered, m_history, &HistoryRecorder::showView);
 
     // The window's context menu (a right click on its background or the top bar) and Ctrl+Shift+L.
     auto* group = new QActionGroup(this);
@@ -183,6 +195,7 @@ void Form1::applyLayout()
     }
     m_bookButton->setVisible(full);
     m_previewButton->setVisible(full);
+    m_historyButton->setVisible(full);
     m_addressBar->frame()->setVisible(full);
     if (m_monitorButton)
         m_monitorButton->setVisible(full);

@@ -61,6 +61,7 @@ void Form1::load()
     ArrangeMainWindow();
     m_addressBar->setSpecificAddress(QStringLiteral("0"));
     dirs.ensureSaveDir();
+    m_history->open();
     m_addressBook->load();
 
     restorePortSettings();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/LineCommand.h"
+#include "store/HistoryStore.h"
+#include "store/StoreDatabase.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class Prompter;
+class HistoryPanel;
+class QWidget;
+
+// Every command that reached a line, from any source, goes into the history in the settings
+// folder's database. A database that cannot be opened or written is told once; the commands go
+// out all the same.
+class HistoryRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    HistoryRecorder(const QString& databasePath, Prompter& prompter, QWidget* owner);
+    ~HistoryRecorder() override;
+
+    // Opens the database; false after telling the operator why not.
+    bool open();
+    void record(const CommandReport& report);
+    // The history view ("发送记录") in a window of its own.
+    void showView();
+    HistoryStore* store() { return m_history.get(); }
+
+    // What the history keeps of a command's report.
+    static SendRecord recordOf(const CommandReport& report);
+
+private:
+    void fail(const StoreError& error);
+
+    Prompter& m_prompter;
+    QWidget* m_owner;
+    StoreDatabase m_db;
+    std::unique_ptr<HistoryStore> m_history;
+    QPointer<QWidget> m_window;
+    HistoryPanel* m_view = nullptr;
+    bool m_told = false;
+};
