@@ -234,6 +234,7 @@ void Form1::fitToScreen()
         return;
     const QRect free = on->availableGeometry();
     const QMargins frame = frameAround(this);
+    m_fittedFrame = frame;
     const QSize page = m_page->size();
     const int room = free.height() - frame.top() - frame.bottom();
     QSize window = page;
@@ -264,6 +265,15 @@ void Form1::reveal(QWidget* widget)
     int value = std::max(bar->value(), at.bottom() + 1 - view);
     value = std::min(value, at.top());
     bar->setValue(value);
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The window manager has framed the window (or framed it anew): fitted with its real frame.
+    // The operator's own moves leave the frame as it was and are not undone.
+    if (isVisible() && frameAround(this) != m_fittedFrame)
+        fitToScreen();
 }
 
 void Form1::showEvent(QShowEvent* event)
