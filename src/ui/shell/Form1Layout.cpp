@@ -11,6 +11,8 @@
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -83,6 +85,15 @@ void Form1::buildLayoutSwitch()
     help->setObjectName(QStringLiteral("HelpShortcut"));
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &Form1::showHelp);
+    // Esc from the main window closes the viewer or the address dialog too, should the desktop
+    // have left the keyboard here.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setObjectName(QStringLiteral("CloseDialogShortcut"));
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, [this] {
+        if (Form2* form = m_windows->form())
+            form->closeIfDialog();
+    });
     if (m_services.showMonitor) {
         m_monitorButton = Controls::button(m_page, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
                                            7100, Full::kBarTop - 40, 1100, 380);

@@ -116,6 +116,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
     QCoreApplication::processEvents();
     form.setTextRole(caption, text, textTwips, windowTwips);
     form.showCentred();
+    form.activateWindow(); // Esc and the arrow keys reach it at once
 }
 
 void SecondaryWindow::showAddressDialog()
@@ -124,5 +125,6 @@ void SecondaryWindow::showAddressDialog()
     Form2& form = load();
     form.setAddressRole();
     form.showCentred();
+    form.activateWindow();
     form.addressField()->setFocus();
 }
