@@ -40,6 +40,13 @@ if [ -e "${help_texts[0]}" ]; then
   done
 fi
 
+# What software centres show of the program.
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[ -s "${metainfo[0]}" ] && ok || fail "share/metainfo/*.metainfo.xml is missing"
+if command -v appstreamcli >/dev/null && [ -s "${metainfo[0]}" ]; then
+  appstreamcli validate --no-net "${metainfo[0]}" >/dev/null && ok || fail "appstreamcli validate ${metainfo[0]}"
+fi
+
 desktop=$prefix/share/applications/captiondesk.desktop
 grep -q '^Name=' "$desktop" && grep -q '^Name\[zh_CN\]=' "$desktop" && ok || fail "the desktop entry lacks its English or Chinese name"
 grep -q '^Icon=captiondesk$' "$desktop" && grep -q '^Exec=captiondesk$' "$desktop" && ok || fail "the desktop entry's Icon or Exec"

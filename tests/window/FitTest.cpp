@@ -26,6 +26,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // What a desktop adds around a window: a title bar and borders (the offscreen platform adds less).
@@ -134,6 +136,26 @@ TEST_F(Fit, EveryControlIsReachableWithEitherDrawerOpen)
         QWidget* w = find<QWidget>(name);
         form->reveal(w);
         EXPECT_TRUE(screenArea().contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) << name;
+    }
+}
+
+// The port and baud lists pop up beside their menu items however far the page is scrolled.
+TEST_F(Fit, MenuListsPopUpBesideTheirItemsOnAScrolledPage)
+{
+    startShown(WindowLayout::Full);
+    find<ClickLabel>("Label8")->clicked();
+    for (const auto& [item, list] : {std::pair{"Label2(5)", "Combo2"}, std::pair{"Label2(6)", "Combo1"}}) {
+        SCOPED_TRACE(item);
+        QWidget* at = find<QWidget>(item);
+        form->reveal(at);
+        find<ClickLabel>(item)->clicked();
+        auto* popped = find<QComboBox>(list);
+        ASSERT_TRUE(popped->isVisible());
+        const QPoint from = at->mapToGlobal(QPoint(0, 0));
+        const QPoint to = popped->mapToGlobal(QPoint(0, 0));
+        EXPECT_NEAR(to.x() - from.x(), Twips::toPx(150), 2);
+        EXPECT_NEAR(to.y() - from.y(), -Twips::toPx(70), 2);
+        popped->hidePopup();
     }
 }
 

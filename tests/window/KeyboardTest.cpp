@@ -84,9 +84,9 @@ TEST_F(Keyboard, KeysDoWhatTheyNameAndCaptionsStay)
          },
          Qt::Key_F1, Qt::NoModifier,
          [this] { return viewerShown(QStringLiteral("使用帮助---滚动—内置大号字库")); }},
-        {"Esc closes it from the main window's side too",
-         [this]() -> QWidget* { return form->form2(); }, Qt::Key_Escape, Qt::NoModifier,
-         [this] { return secondaryClosed(); }},
+        {"Esc in the main window closes it too",
+         [this]() -> QWidget* { return viewerShown(QStringLiteral("使用帮助---滚动—内置大号字库")) ? find<QWidget>("Text18") : nullptr; },
+         Qt::Key_Escape, Qt::NoModifier, [this] { return secondaryClosed(); }},
         {"Esc closes the report",
          [this]() -> QWidget* {
              Controls::choose(find<QComboBox>("Combo1"), 1);

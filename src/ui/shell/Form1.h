@@ -10,6 +10,7 @@
 #include "ui/shell/WorkPanel.h"
 #include "ui/widgets/TextHolder.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -106,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     // Tab follows the window as it is arranged at that moment.
@@ -181,4 +183,5 @@ private:
     bool m_loaded = false;
     bool m_closeWhenIdle = false; // the operator closed the window while a command ran
     bool m_followsScreen = false; // fitted again when the window moves to another screen
+    QMargins m_fittedFrame;       // the desktop's frame the last fit allowed for
 };

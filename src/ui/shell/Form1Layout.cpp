@@ -15,6 +15,8 @@
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Twips.h"
+#include "ui/windows/Form2.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,6 +101,15 @@ void Form1::buildLayoutSwitch()
     help->setObjectName(QStringLiteral("HelpShortcut"));
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &Form1::showHelp);
+    // Esc from the main window closes the viewer or the address dialog too, should the desktop
+    // have left the keyboard here.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setObjectName(QStringLiteral("CloseDialogShortcut"));
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, [this] {
+        if (Form2* form = m_windows->form())
+            form->closeIfDialog();
+    });
     if (m_services.showMonitor) {
         m_monitorButton = Controls::button(m_page, QStringLiteral("MonitorButton"), QStringLiteral("虚拟监视器"),
                                            7100, Full::kBarTop - 40, 1100, 380);
@@ -252,6 +263,7 @@ void Form1::fitToScreen()
         return;
     const QRect free = on->availableGeometry();
     const QMargins frame = frameAround(this);
+    m_fittedFrame = frame;
     const QSize page = m_page->size();
     const int room = free.height() - frame.top() - frame.bottom();
     QSize window = page;
@@ -282,6 +294,15 @@ void Form1::reveal(QWidget* widget)
     int value = std::max(bar->value(), at.bottom() + 1 - view);
     value = std::min(value, at.top());
     bar->setValue(value);
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The window manager has framed the window (or framed it anew): fitted with its real frame.
+    // The operator's own moves leave the frame as it was and are not undone.
+    if (isVisible() && frameAround(this) != m_fittedFrame)
+        fitToScreen();
 }
 
 void Form1::showEvent(QShowEvent* event)

@@ -167,6 +167,14 @@ void Form2::setAddressRole()
         w->show();
 }
 
+bool Form2::closeIfDialog()
+{
+    if (!isVisible() || (m_role != Role::Text && m_role != Role::Address))
+        return false;
+    close();
+    return true;
+}
+
 void Form2::keyPressEvent(QKeyEvent* event)
 {
     // Esc stops a transfer as its cancel button does.
@@ -174,11 +182,8 @@ void Form2::keyPressEvent(QKeyEvent* event)
         emit cancelClicked();
         return;
     }
-    const bool dialog = m_role == Role::Text || m_role == Role::Address;
-    if (dialog && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && closeIfDialog())
         return;
-    }
     if (m_role == Role::Address && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         m_write->click();
         return;

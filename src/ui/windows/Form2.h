@@ -38,6 +38,8 @@ public:
     void setTextRole(const QString& caption, const QString& text, QSize textTwips, QSize windowTwips);
     // The address-writing role: the prompt, the field and the write button.
     void setAddressRole();
+    // Closes the viewer or the address dialog (Esc); the splash and the please-wait window stay.
+    bool closeIfDialog();
 
 signals:
     // "写入地址" with the field's text.

@@ -100,7 +100,7 @@ void SecondaryWindow::showText(const QString& caption, const QString& text, QSiz
     form.setTextRole(caption, text, textTwips, windowTwips);
     form.showCentred();
     form.raise();
-    form.activateWindow();
+    form.activateWindow(); // Esc and the arrow keys reach it at once
 }
 
 void SecondaryWindow::showAddressDialog()
@@ -109,5 +109,6 @@ void SecondaryWindow::showAddressDialog()
     Form2& form = load();
     form.setAddressRole();
     form.showCentred();
+    form.activateWindow();
     form.addressField()->setFocus();
 }

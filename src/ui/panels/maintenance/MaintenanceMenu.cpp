@@ -207,8 +207,9 @@ void MaintenanceMenu::initialise()
 
 QPoint MaintenanceMenu::itemPlace(int index) const
 {
+    // On the page the lists are placed on, which may be scrolled within the window.
     const QWidget* item = m_items[size_t(index)];
-    const QPoint at = item->mapTo(item->window(), QPoint(0, 0));
+    const QPoint at = item->mapTo(m_frame->parentWidget(), QPoint(0, 0));
     return {Twips::fromPx(at.x()), Twips::fromPx(at.y())};
 }
 

@@ -70,7 +70,7 @@ private:
     void eraseStartupDisplay();
     void showDisplayItems(int index);
     void displayItemChosen(int entry);
-    // Window twips of an item's top-left corner.
+    // Twips of an item's top-left corner on the page the window scrolls.
     QPoint itemPlace(int index) const;
 
     PanelContext& m_context;
