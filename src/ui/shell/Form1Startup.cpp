@@ -10,6 +10,7 @@
 #include "ui/panels/send/SendPanel.h"
 #include "ui/panels/shortcuts/ShortcutPanel.h"
 #include "ui/panels/static/StaticPanel.h"
+#include "ui/shell/HistoryRecorder.h"
 #include "ui/shell/AddressBar.h"
 #include "ui/shell/TopBar.h"
 #include "ui/widgets/Controls.h"
