@@ -10,6 +10,7 @@
 #include "ManualClock.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -92,16 +93,17 @@ TEST_F(HistoryRecords, FailedWriteIsRecordedWithItsReason)
     EXPECT_TRUE(r[0].error.contains(QStringLiteral("/dev/ttyUSB0"))) << r[0].error.toStdString();
 }
 
-TEST_F(HistoryRecords, DamagedDatabaseIsToldOnceAndCommandsStillGoOut)
+TEST_F(HistoryRecords, DamagedDatabaseIsToldInTheStatusLineAndCommandsStillGoOut)
 {
     ASSERT_TRUE(writeFileBytes(dirs.saveFile(QStringLiteral("captiondesk.sqlite")), QByteArray(4096, 'x')));
     startFake();
-    ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("发送记录"));
+    const QString told = find<QLabel>("StatusLine")->text();
+    EXPECT_TRUE(told.contains(dirs.saveFile(QStringLiteral("captiondesk.sqlite")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("不会记入发送记录"))) << told.toStdString();
     find<QPushButton>("Command32")->click();
     send(QStringLiteral("AB"));
     send(QStringLiteral("CD"));
-    EXPECT_EQ(prompter.messages.size(), 1); // told once
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(line.written.size(), 2 * 13);
     // The file that is not a database is left as it was.
     EXPECT_EQ(read(QStringLiteral("captiondesk.sqlite")), QByteArray(4096, 'x'));

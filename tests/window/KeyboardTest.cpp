@@ -35,6 +35,8 @@ protected:
     {
         QWidget* window = to->window();
         if (!window->isActiveWindow()) {
+            // As the desktop does when the window is clicked: the platform window asks to be active.
+            window->activateWindow();
             QApplication::setActiveWindow(window);
             ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         }

@@ -179,6 +179,7 @@ void Form1::wire()
     connect(m_host, &PanelHost::switching, this, &Form1::followPanel);
     connect(&m_guard, &CommandGuard::finished, m_statusLine, &StatusLine::showReport);
     connect(&m_guard, &CommandGuard::finished, m_history, &HistoryRecorder::record);
+    connect(m_history, &HistoryRecorder::failed, m_statusLine, &StatusLine::noteSaveFailure);
     connect(m_historyButton, &QPushButton::clicked, m_history, &HistoryRecorder::showView);
     connect(this, &Form1::saveFailed, m_statusLine, &StatusLine::noteSaveFailure);
     // A picture refused for its size: how far it is off, beside the command's report.

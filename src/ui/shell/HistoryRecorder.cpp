@@ -120,6 +120,6 @@ void HistoryRecorder::fail(const StoreError& error)
     if (m_told)
         return;
     m_told = true;
-    m_prompter.inform(error.message + QStringLiteral("\r\n命令照常发送，但不会记入发送记录。"), MsgIcon::Exclamation,
-                      QStringLiteral("发送记录"));
+    qWarning("history not kept: %s", qPrintable(error.message));
+    emit failed(m_db.path(), error.message + QStringLiteral("；命令照常发送，但不会记入发送记录"));
 }

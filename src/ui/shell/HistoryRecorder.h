@@ -14,8 +14,8 @@ class HistoryPanel;
 class QWidget;
 
 // Every command that reached a line, from any source, goes into the history in the settings
-// folder's database. A database that cannot be opened or written is told once; the commands go
-// out all the same.
+// folder's database. A database that cannot be opened or written is told once, in the status line
+// (a box would stand between the operator and the next command); the commands go out all the same.
 class HistoryRecorder : public QObject
 {
     Q_OBJECT
@@ -32,6 +32,10 @@ public:
 
     // What the history keeps of a command's report.
     static SendRecord recordOf(const CommandReport& report);
+
+signals:
+    // The history cannot be kept: the database file and why.
+    void failed(const QString& path, const QString& reason);
 
 private:
     void fail(const StoreError& error);
