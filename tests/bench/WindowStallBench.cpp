@@ -160,7 +160,11 @@ void BM_CaptionReport65KB(benchmark::State& state)
                 break;
             ::close(peer);
         }
-        QByteArray reply = QByteArray::fromHex("FFFF00") + QByteArray(65535, 'A') + QByteArray(39, '\0');
+        // The header on its own, as the devices send it, then the block.
+        const QByteArray header = QByteArray::fromHex("FFFF00");
+        ::send(peer, header.constData(), size_t(header.size()), MSG_NOSIGNAL);
+        ::usleep(100 * 1000);
+        const QByteArray reply = QByteArray(65535, 'A') + QByteArray(39, '\0');
         for (qsizetype at = 0; at < reply.size(); at += 1152) {
             ::send(peer, reply.constData() + at, size_t(std::min<qsizetype>(1152, reply.size() - at)), MSG_NOSIGNAL);
             ::usleep(100 * 1000);
@@ -177,7 +181,7 @@ void BM_CaptionReport65KB(benchmark::State& state)
     }
     device.join();
     if (!desk.form->form2() || !desk.form->form2()->isVisible())
-        state.SkipWithError("the report was not shown");
+        state.SkipWithError(("the report was not shown: " + desk.prompter.texts().join(QLatin1Char('|')).toStdString()).c_str());
 }
 BENCHMARK(BM_CaptionReport65KB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
