@@ -13,6 +13,7 @@
 #include "ui/windows/Form2.h"
 
 #include "FileBytes.h"
+#include "LoopbackListener.h"
 #include "PictureFiles.h"
 #include "RecordingPrompter.h"
 
@@ -118,30 +119,17 @@ void BM_FontLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_FontLibrary)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// A listening socket on the loopback interface.
+// A server on the loopback interface, with the connections that fill its queue when it stops
+// accepting.
 struct Server
 {
-    Server()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
     ~Server()
     {
         for (int f : fillers)
             ::close(f);
-        ::close(fd);
     }
-    QString url() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(port); }
-    int fd;
-    quint16 port;
+    QString url() const { return listener.url("tcp"); }
+    Listener listener{1};
     std::vector<int> fillers;
 };
 
@@ -154,7 +142,7 @@ void BM_CaptionReport65KB(benchmark::State& state)
         // The window's look at the port when it is chosen connects and leaves without a word.
         int peer = -1;
         for (;;) {
-            peer = ::accept4(server.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            peer = server.listener.accept(5000);
             char request[5];
             if (::recv(peer, request, sizeof request, MSG_WAITALL) == sizeof request)
                 break;
@@ -194,7 +182,7 @@ void BM_ConnectToADeadServer(benchmark::State& state)
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(server.port);
+        a.sin_port = htons(server.listener.port());
         ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
         server.fillers.push_back(f);
     }

@@ -11,6 +11,7 @@
 #include "ui/windows/Form2.h"
 
 #include "FakePort.h"
+#include "LoopbackListener.h"
 #include "ManualClock.h"
 #include "PictureFiles.h"
 
@@ -299,23 +300,11 @@ INSTANTIATE_TEST_SUITE_P(Devices, SeveralDevices, ::testing::Values(2, 3));
 
 // ---- network lines ----
 
-// A listening socket on the loopback interface; `serve` runs on a thread of its own for each
-// connection it accepts.
+// A server on the loopback interface; `serve` takes the first connection on a thread of its own.
 class Server
 {
 public:
-    explicit Server(int backlog = 4)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, backlog);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
+    explicit Server(int backlog = 4) : m_listener(backlog) {}
     ~Server()
     {
         m_stop = true;
@@ -323,9 +312,8 @@ public:
             m_thread.join();
         for (int fd : m_fillers)
             ::close(fd);
-        ::close(m_fd);
     }
-    QString url(const char* scheme) const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_port); }
+    QString url(const char* scheme) const { return m_listener.url(scheme); }
 
     // Never accepts, and fills the queue of pending connections: the kernel then drops further
     // connection requests, as a server behind a dead link does.
@@ -336,7 +324,7 @@ public:
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(m_port);
+            a.sin_port = htons(m_listener.port());
             ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
             m_fillers.push_back(fd);
         }
@@ -345,20 +333,18 @@ public:
     void serve(std::function<void(int fd, const std::atomic<bool>& stop)> session)
     {
         m_thread = std::thread([this, session] {
-            pollfd pfd{m_fd, POLLIN, 0};
-            while (!m_stop && ::poll(&pfd, 1, 50) <= 0) {
-            }
-            if (m_stop)
+            int fd = -1;
+            while (!m_stop && fd < 0)
+                fd = m_listener.accept(50);
+            if (fd < 0)
                 return;
-            const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             session(fd, m_stop);
             ::close(fd);
         });
     }
 
 private:
-    int m_fd = -1;
-    quint16 m_port = 0;
+    Listener m_listener;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::vector<int> m_fillers;
