@@ -10,7 +10,7 @@ LineChoice::LineChoice(const PortMap& ports, Lines& lines) : m_ports(ports), m_l
 
 int LineChoice::baud() const
 {
-    return m_settings.section(QLatin1Char(','), 0, 0).toInt();
+    return LinePlace{m_portNumber, {}, m_settings}.baud();
 }
 
 QString LineChoice::devicePath() const

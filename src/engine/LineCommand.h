@@ -26,6 +26,8 @@ struct LinePlace
     int portNumber = 0;  // COM1 = 1; 0 is "关闭"
     QString devicePath;  // what the port stands for at the time
     QString settings;    // "115200,N,8,1"
+
+    int baud() const { return settings.section(QLatin1Char(','), 0, 0).toInt(); }
 };
 
 // One command as a value: everything it sends was read from the operator's inputs and checked
@@ -66,3 +68,7 @@ struct CommandReport
     // "COM1 (/dev/ttyUSB0)"
     QString portText() const { return device.isEmpty() ? port : port + QStringLiteral(" (") + device + QLatin1Char(')'); }
 };
+
+// The report of a command as it stands before it runs: what, who asked, where, since now, and how it
+// ended (for one that never ran: refused, busy, or cancelled while it waited).
+CommandReport reportOf(const LineCommand& command, quint64 id, Outcome outcome);

@@ -5,7 +5,6 @@
 #include "link/CommErrorTable.h"
 #include "link/SerialLink.h"
 
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
 
@@ -56,16 +55,7 @@ quint64 LineQueue::submit(LineCommand command, Done done)
     {
         std::lock_guard lock(m_mutex);
         if (int(m_waiting.size()) >= kMaxWaiting) {
-            CommandReport report;
-            report.what = command.what;
-            report.source = command.source;
-            report.target = command.target;
-            report.summary = command.summary;
-            report.port = QStringLiteral("COM%1").arg(command.place.portNumber);
-            report.device = command.place.devicePath;
-            report.baud = command.place.settings.section(QLatin1Char(','), 0, 0).toInt();
-            report.at = QDateTime::currentDateTimeUtc();
-            report.result = CommandResult::of(Outcome::Busy);
+            const CommandReport report = reportOf(command, 0, Outcome::Busy);
             if (done)
                 done(report);
             emit finished(report);
@@ -94,30 +84,10 @@ void LineQueue::cancel(quint64 id)
         // Never started: it ends as cancelled with nothing written, in its turn on the window.
         Entry entry = std::move(*it);
         m_waiting.erase(it);
-        CommandReport report;
-        report.id = entry.id;
-        report.what = entry.command.what;
-        report.source = entry.command.source;
-        report.target = entry.command.target;
-        report.summary = entry.command.summary;
-        report.at = QDateTime::currentDateTimeUtc();
-        report.result = CommandResult::of(Outcome::Cancelled);
+        const CommandReport report = reportOf(entry.command, entry.id, Outcome::Cancelled);
         toWindow([this, report] { ended(report); });
         return;
     }
-}
-
-void LineQueue::waitUntilIdle()
-{
-    if (!busy())
-        return;
-    QEventLoop loop;
-    const QMetaObject::Connection c = connect(this, &LineQueue::busyChanged, &loop, [&loop](bool busy) {
-        if (!busy)
-            loop.quit();
-    });
-    loop.exec();
-    disconnect(c);
 }
 
 void LineQueue::toWindow(std::function<void()> call)
@@ -180,16 +150,7 @@ CommandReport LineQueue::execute(Entry& entry)
         link.setSettings(command.place.settings);
     link.beginCommand();
 
-    CommandReport report;
-    report.id = entry.id;
-    report.what = command.what;
-    report.source = command.source;
-    report.target = command.target;
-    report.summary = command.summary;
-    report.quiet = command.quiet;
-    report.port = QStringLiteral("COM%1").arg(command.place.portNumber);
-    report.device = command.place.devicePath;
-    report.at = QDateTime::currentDateTimeUtc();
+    CommandReport report = reportOf(command, entry.id, Outcome::Refused);
 
     LineSession session(*this, entry.id, link, *m_prompter, *m_clock, m_cancelRunning);
     link.setCheckpoint([&session] { return session.checkpoint(); });

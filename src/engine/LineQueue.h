@@ -52,8 +52,6 @@ public:
     bool busy() const { return !m_open.isEmpty(); }
     quint64 running() const { return m_runningId; }
     int waiting() const { return int(m_open.size()) - (m_runningId ? 1 : 0); }
-    // Runs the window's events until every queued command has ended (script mode, tests).
-    void waitUntilIdle();
 
 signals:
     void started(quint64 id, const QString& what);

@@ -67,17 +67,3 @@ void Lines::setPortFactory(PortFactory factory)
     for (auto& [port, queue] : m_lines)
         queue->setPortFactory(factory);
 }
-
-void Lines::waitUntilIdle()
-{
-    for (;;) {
-        LineQueue* busyLine = nullptr;
-        for (auto& [port, queue] : m_lines) {
-            if (queue->busy())
-                busyLine = queue.get();
-        }
-        if (!busyLine)
-            return;
-        busyLine->waitUntilIdle();
-    }
-}

@@ -25,7 +25,6 @@ public:
     // Commands queued or running on the port's line.
     int queued(int portNumber) const;
     void setPortFactory(PortFactory factory);
-    void waitUntilIdle();
 
 signals:
     void started(quint64 id, const QString& what);

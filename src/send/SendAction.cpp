@@ -29,16 +29,6 @@ int listRows(SendMode mode)
     return file ? file->slotCount : 0;
 }
 
-CaptionFont fontOf(SendMode mode)
-{
-    switch (mode) {
-    case SendMode::ScrollSmallFont:
-    case SendMode::ScrollSmallMessage:
-    case SendMode::StaticSmallFont: return CaptionFont::Small;
-    default: return CaptionFont::Large;
-    }
-}
-
 } // namespace
 
 SendAction::SendAction(SerialLink& link, Prompter& prompter, Clock& clock, const ProgramDirs& dirs,
@@ -115,7 +105,7 @@ std::optional<SendPlan> SendAction::scrollText(const SendInputs& in, int seconds
         return std::nullopt;
     SendPlan plan;
     plan.to = *to;
-    plan.plan.parts = scrollTextWrites(*to, in.button == 1, fontOf(in.mode), in.bootScroll, fromHexText(hex));
+    plan.plan.parts = scrollTextWrites(*to, in.button == 1, captionFontOf(in.mode), in.bootScroll, fromHexText(hex));
     plan.remembered = in.editorText;
     plan.summary = in.editorText;
     return plan;
@@ -153,9 +143,9 @@ std::optional<SendPlan> SendAction::listOrStatic(const SendInputs& in, int secon
     case SendMode::ScrollSmallMessage:
         prepared.emplace();
         if (in.button == 0) {
-            prepared->plan.parts = addressedWrites(messageRefreshFrame(*to, fontOf(in.mode), quint8(entry)), *to);
+            prepared->plan.parts = addressedWrites(messageRefreshFrame(*to, captionFontOf(in.mode), quint8(entry)), *to);
         } else {
-            prepared->plan.parts.append(messageAppendFrame(*to, fontOf(in.mode), quint8(entry)));
+            prepared->plan.parts.append(messageAppendFrame(*to, captionFontOf(in.mode), quint8(entry)));
         }
         break;
     case SendMode::ScrollShortcut:
@@ -218,12 +208,22 @@ bool TransmitSendPlan(SerialLink& link, Clock& clock, const SendPlan& send, cons
     return ok && !link.failed() && !link.cancelled();
 }
 
-std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
+CaptionFont captionFontOf(SendMode mode)
+{
+    switch (mode) {
+    case SendMode::ScrollSmallFont:
+    case SendMode::ScrollSmallMessage:
+    case SendMode::StaticSmallFont: return CaptionFont::Small;
+    default: return CaptionFont::Large;
+    }
+}
+
+std::optional<StaticPlacement> staticPlacementOf(const SendInputs& in, QString* refusal)
 {
     // The entry rule lets an empty or negative position through; no position byte can carry those.
     const std::optional<qint64> vertical = TextFile::parseRounded(in.verticalPositionText);
     if (!vertical || *vertical < 0 || *vertical > kMaxVerticalPosition) {
-        m_prompter.critical(QStringLiteral("垂直位置必须为0-590的十进制数"), kErrorTitle);
+        *refusal = QStringLiteral("垂直位置必须为0-590的十进制数");
         return std::nullopt;
     }
     StaticPlacement at;
@@ -231,6 +231,15 @@ std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
     at.verticalPosition = quint16(*vertical);
     at.background = quint8(in.background);
     at.brightness = quint8(in.brightness);
+    return at;
+}
+
+std::optional<StaticPlacement> SendAction::placement(const SendInputs& in)
+{
+    QString refusal;
+    const std::optional<StaticPlacement> at = staticPlacementOf(in, &refusal);
+    if (!at)
+        m_prompter.critical(refusal, kErrorTitle);
     return at;
 }
 
@@ -311,7 +320,7 @@ std::optional<SendAction::Prepared> SendAction::builtInStaticText(const SendInpu
     if (!at)
         return std::nullopt;
     Prepared p;
-    p.plan.parts = {staticTextFrame(to, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text};
+    p.plan.parts = {staticTextFrame(to, captionFontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text};
     p.remembered = in.editorText;
     p.summary = in.editorText;
     return p;

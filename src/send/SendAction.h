@@ -72,6 +72,12 @@ struct SendPlan
     QString summary;          // for the history: the caption's text, the picture's file and size
 };
 
+// The built-in font of a send mode.
+CaptionFont captionFontOf(SendMode mode);
+// Where a static send mode puts its content; nothing, with the refusal's words, when the vertical
+// position field holds a number no position byte can carry.
+std::optional<StaticPlacement> staticPlacementOf(const SendInputs& in, QString* refusal);
+
 // Opens the port, writes the plan, orders the automatic close when the plan has one and closes the
 // port. `longTransfer` is called with true before a send that needs more than a second on the line
 // at its rate writes its first byte, and with false once it has ended however it ended. False when

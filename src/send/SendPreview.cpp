@@ -15,33 +15,6 @@ namespace {
 
 constexpr int kMaxScrollCharacters = 2000;
 
-CaptionFont fontOf(SendMode mode)
-{
-    switch (mode) {
-    case SendMode::ScrollSmallFont:
-    case SendMode::ScrollSmallMessage:
-    case SendMode::StaticSmallFont:
-        return CaptionFont::Small;
-    default:
-        return CaptionFont::Large;
-    }
-}
-
-std::optional<StaticPlacement> placementOf(const SendInputs& in, QString& refusal)
-{
-    const std::optional<qint64> vertical = TextFile::parseRounded(in.verticalPositionText);
-    if (!vertical || *vertical < 0 || *vertical > kMaxVerticalPosition) {
-        refusal = QStringLiteral("垂直位置必须为0-590的十进制数");
-        return std::nullopt;
-    }
-    StaticPlacement at;
-    at.horizontalOffset = quint8(in.horizontalOffset);
-    at.verticalPosition = quint16(*vertical);
-    at.background = quint8(in.background);
-    at.brightness = quint8(in.brightness);
-    return at;
-}
-
 CommandWrites dotsWrites(WorkCanvas& canvas, ImageUse use, const StaticPlacement& at,
                          const PictureOptions& options)
 {
@@ -59,7 +32,7 @@ CommandWrites scrollText(const SendInputs& in)
         return {{}, QStringLiteral("超出范围，最多能发送%1个字符").arg(kMaxScrollCharacters)};
     if (hex.isEmpty())
         return {{}, QStringLiteral("没有要发送的字幕内容，请先输入文字")};
-    return {scrollTextWrites(AddressTarget{}, false, fontOf(in.mode), in.bootScroll, fromHexText(hex)), {}};
+    return {scrollTextWrites(AddressTarget{}, false, captionFontOf(in.mode), in.bootScroll, fromHexText(hex)), {}};
 }
 
 CommandWrites builtInStaticText(const SendInputs& in)
@@ -77,11 +50,11 @@ CommandWrites builtInStaticText(const SendInputs& in)
     if (text.size() > 255)
         return {{}, QStringLiteral("输入的字符太多，编码后超过255个字节，请减少字符")};
     QString refusal;
-    const std::optional<StaticPlacement> at = placementOf(in, refusal);
+    const std::optional<StaticPlacement> at = staticPlacementOf(in, &refusal);
     if (!at)
         return {{}, refusal};
     return {
-        {staticTextFrame(AddressTarget{}, fontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())),
+        {staticTextFrame(AddressTarget{}, captionFontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())),
          text},
         remark};
 }
@@ -110,7 +83,7 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
         const std::optional<int> entry = chosenEntry(in, refusal);
         if (!entry)
             return {{}, refusal};
-        return {{messageRefreshFrame(AddressTarget{}, fontOf(in.mode), quint8(*entry))},
+        return {{messageRefreshFrame(AddressTarget{}, captionFontOf(in.mode), quint8(*entry))},
                 QStringLiteral("图文短信存在设备里，预览画不出它的内容")};
     }
     case SendMode::ScrollShortcut: {
@@ -128,7 +101,7 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
                 QStringLiteral("预存图片存在设备里，预览只标出它的位置")};
     }
     case SendMode::StaticCustomFont: {
-        const std::optional<StaticPlacement> at = placementOf(in, refusal);
+        const std::optional<StaticPlacement> at = staticPlacementOf(in, &refusal);
         if (!at)
             return {{}, refusal};
         StaticTextStyle style = in.customStyle;
@@ -141,7 +114,7 @@ CommandWrites sendPreviewWrites(const SendInputs& in, const QImage& picture, con
         return dotsWrites(canvas, ImageUse::SendText, *at, PictureOptions{});
     }
     case SendMode::StaticTemporaryPicture: {
-        const std::optional<StaticPlacement> at = placementOf(in, refusal);
+        const std::optional<StaticPlacement> at = staticPlacementOf(in, &refusal);
         if (!at)
             return {{}, refusal};
         WorkCanvas canvas;

@@ -4,6 +4,7 @@
 // 65 KB from a device behind a network server, and a connect to a server that drops connection
 // requests. Goal: no stall over 50 ms.
 #include "common/Clock.h"
+#include "ui/script/LineWait.h"
 #include "common/ProgramDirs.h"
 #include "content/FontLibrary.h"
 #include "link/PortMap.h"
@@ -51,7 +52,7 @@ struct Desk
         form = std::make_unique<Form1>(Form1Services{prompter, clock, ports, dirs, WindowLayout::Full});
         form->load();
         Controls::choose(form->findChild<QComboBox*>(QStringLiteral("Combo1")), 1);
-        form->lines().waitUntilIdle();
+        waitForLinesIdle(form->lines());
     }
     template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
 
@@ -67,7 +68,7 @@ struct Desk
         since.start();
         probe.start();
         act();
-        form->lines().waitUntilIdle();
+        waitForLinesIdle(form->lines());
         probe.stop();
         return double(longest);
     }

@@ -1,6 +1,7 @@
 // One command talks to the port at a time: while a command waits for the line, the controls that
 // would queue another are disabled, and the window does not close under it.
 #include "common/ProgramDirs.h"
+#include "ui/script/LineWait.h"
 #include "link/PortMap.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/Form1.h"
@@ -34,7 +35,7 @@ protected:
     void click(const char* name)
     {
         button(name)->click();
-        form->lines().waitUntilIdle();
+        waitForLinesIdle(form->lines());
     }
 
     QTemporaryDir home;

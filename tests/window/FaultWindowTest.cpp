@@ -1,6 +1,7 @@
 // The main window under faults: a port that fails or stalls, special and oversized settings files,
 // saves that cannot reach the disk, a megabyte pasted into the send editor.
 #include "common/ProgramDirs.h"
+#include "ui/script/LineWait.h"
 #include "PictureFiles.h"
 #include "link/PortMap.h"
 #include "ui/panels/send/SendPanel.h"
@@ -55,12 +56,12 @@ protected:
     void choosePort()
     {
         Controls::choose(find<QComboBox>("Combo1"), 1);
-        form->lines().waitUntilIdle();
+        waitForLinesIdle(form->lines());
     }
     void click(const char* name)
     {
         find<QPushButton>(name)->click();
-        form->lines().waitUntilIdle();
+        waitForLinesIdle(form->lines());
     }
     QPlainTextEdit* editor() const { return find<QPlainTextEdit>("RichTextBox1(0)"); }
     QString save(const char* name) const { return dirs.saveFile(QLatin1String(name)); }

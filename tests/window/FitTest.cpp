@@ -3,6 +3,7 @@
 // line's whole text can be reached. The registration runs it on 1280 x 720 and 1366 x 768 screens
 // at 96 and 144 dots per inch, and at Qt's own scaling of 1.5 (what a desktop set to 144 dpi gives).
 #include "sim/MonitorWindow.h"
+#include "ui/script/LineWait.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/widgets/Shapes.h"
@@ -208,7 +209,7 @@ TEST_F(Fit, StatusLineShowsTheEndAndKeepsTheWholeText)
     find<QRadioButton>("Option2(2)")->setChecked(true);
     Controls::setEditorText(find<QPlainTextEdit>("RichTextBox1(0)"), QStringLiteral("AB"));
     find<QPushButton>("Command25(0)")->click();
-    form->lines().waitUntilIdle();
+    waitForLinesIdle(form->lines());
     ASSERT_FALSE(line.written.isEmpty());
 
     auto* label = find<QLabel>("StatusLine");

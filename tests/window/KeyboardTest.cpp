@@ -1,6 +1,7 @@
 // The window from the keyboard: the layout switch and help keys, Esc and Enter in the secondary
 // window, Tab through the window in reading order, and captions no key changes.
 #include "sim/SimPty.h"
+#include "ui/script/LineWait.h"
 #include "ui/widgets/ReadingOrder.h"
 #include "ui/windows/Form2.h"
 
@@ -92,9 +93,9 @@ TEST_F(Keyboard, KeysDoWhatTheyNameAndCaptionsStay)
         {"Esc closes the report",
          [this]() -> QWidget* {
              Controls::choose(find<QComboBox>("Combo1"), 1);
-             form->lines().waitUntilIdle();
+             waitForLinesIdle(form->lines());
              find<ClickLabel>("Label2(8)")->clicked();
-             form->lines().waitUntilIdle();
+             waitForLinesIdle(form->lines());
              return viewerShown(QStringLiteral("字幕信息")) ? form->form2()->textArea() : nullptr;
          },
          Qt::Key_Escape, Qt::NoModifier, [this] { return secondaryClosed(); }},

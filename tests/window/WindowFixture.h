@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "ui/script/LineWait.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
 #include "ui/widgets/Controls.h"
@@ -33,7 +34,7 @@ protected:
     }
     template <typename T> T* find(const char* name) const { return form->findChild<T*>(QLatin1String(name)); }
     // Lets the window run until every command it queued has ended.
-    void waitForLine() { form->lines().waitUntilIdle(); }
+    void waitForLine() { waitForLinesIdle(form->lines()); }
 
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(writeFileBytes(dirs.saveFile(name), bytes)); }
     QByteArray read(const QString& name) const { return readFileBytes(dirs.saveFile(name)); }

@@ -1,4 +1,5 @@
 #include "ui/script/ScriptRunner.h"
+#include "ui/script/LineWait.h"
 
 #include "ui/widgets/Controls.h"
 #include "ui/shell/Form1.h"
@@ -89,7 +90,7 @@ void ScriptRunner::settleLines()
 {
     // A line starts once every command the line before queued has ended, with its boxes answered.
     settle();
-    m_form.lines().waitUntilIdle();
+    waitForLinesIdle(m_form.lines());
     settle();
 }
 

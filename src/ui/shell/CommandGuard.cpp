@@ -41,16 +41,9 @@ quint64 CommandGuard::submit(LineCommand command, LineQueue::Done done)
 
 void CommandGuard::refused(const QString& what, const QString& target)
 {
-    CommandReport report;
-    report.what = what;
-    report.target = target;
-    const LinePlace p = m_place();
-    report.port = QStringLiteral("COM%1").arg(p.portNumber);
-    report.device = p.devicePath;
-    report.baud = p.settings.section(QLatin1Char(','), 0, 0).toInt();
-    report.at = QDateTime::currentDateTimeUtc();
-    report.result = CommandResult::of(Outcome::Refused);
-    emit finished(report);
+    LineCommand never = command(what);
+    never.target = target;
+    emit finished(reportOf(never, 0, Outcome::Refused));
 }
 
 bool CommandGuard::busy() const

@@ -11,6 +11,7 @@
 #include "RecordingPrompter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,19 @@ protected:
         return c;
     }
 
+    // Runs the test's events until the queue has ended every command.
+    void waitUntilIdle()
+    {
+        if (!queue.busy())
+            return;
+        QEventLoop loop;
+        QObject::connect(&queue, &LineQueue::busyChanged, &loop, [&loop](bool busy) {
+            if (!busy)
+                loop.quit();
+        });
+        loop.exec();
+    }
+
     ManualClock clock;
     FakePort::Line line;
     PortMap ports;
@@ -55,7 +69,7 @@ TEST_F(Queue, CommandsFromEverySourceRunInTheirOrderNeverInterleaved)
     queue.submit(writing(QByteArray(5, 'b'), CommandSource::Operator));
     queue.submit(writing(QByteArray(7, 'c'), CommandSource::Network));
     EXPECT_TRUE(queue.busy());
-    queue.waitUntilIdle();
+    waitUntilIdle();
 
     EXPECT_EQ(line.written, QByteArray(3000, 'a') + QByteArray(5, 'b') + QByteArray(7, 'c'));
     ASSERT_EQ(reports.size(), 3);
@@ -90,7 +104,7 @@ TEST_F(Queue, FullQueueRefusesAndAWaitingCommandCanBeTakenBack)
 
     queue.cancel(ids[0]);
     release.set_value();
-    queue.waitUntilIdle();
+    waitUntilIdle();
     EXPECT_EQ(line.written.size(), LineQueue::kMaxWaiting - 1); // all but the one taken back
     EXPECT_FALSE(line.written.contains('x'));
     const auto taken = std::find_if(reports.begin(), reports.end(), [&](const CommandReport& r) { return r.id == ids[0]; });
@@ -108,7 +122,7 @@ TEST_F(Queue, FailureBelongsToItsOwnCommand)
     LineCommand refused = writing("e");
     refused.run = [](LineSession& session) { return session.result(Outcome::Refused); };
     queue.submit(std::move(refused));
-    queue.waitUntilIdle();
+    waitUntilIdle();
 
     ASSERT_EQ(reports.size(), 2);
     EXPECT_EQ(reports[0].result.outcome, Outcome::CommError);
@@ -130,7 +144,7 @@ TEST_F(Queue, QuestionsFromTheLineAreAskedOnTheWindowsThreadInOrder)
         return CommandResult::of(Outcome::Refused);
     };
     queue.submit(std::move(asking));
-    queue.waitUntilIdle();
+    waitUntilIdle();
     EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
     EXPECT_EQ(heard, (QList<MsgAnswer>{MsgAnswer::No, MsgAnswer::Yes}));
 }
