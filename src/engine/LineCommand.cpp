@@ -12,6 +12,7 @@ CommandReport reportOf(const LineCommand& command, quint64 id, Outcome outcome)
     report.target = command.target;
     report.summary = command.summary;
     report.quiet = command.quiet;
+    report.replay = command.replay;
     report.port = QStringLiteral("COM%1").arg(command.place.portNumber);
     report.device = command.place.devicePath;
     report.baud = command.place.baud();

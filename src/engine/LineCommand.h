@@ -43,6 +43,9 @@ struct LineCommand
     // A look at the port that sends nothing (the probe at start-up): neither the status line nor the
     // history hears of it.
     bool quiet = false;
+    // What sends this again from the history (a rundown item's kind, target and inputs as JSON);
+    // empty for a command that cannot be sent again, such as a scan or a read.
+    QString replay;
     std::function<CommandResult(LineSession&)> run;
 };
 
@@ -63,6 +66,7 @@ struct CommandReport
     qint64 bytesWritten = 0;
     QDateTime at; // when it started, UTC
     bool quiet = false;
+    QString replay;
     CommandResult result;
 
     // "COM1 (/dev/ttyUSB0)"

@@ -12,6 +12,7 @@ QString outcomeWords(Outcome outcome)
     case Outcome::PortMissing: return QStringLiteral("写入失败，命令已中止");
     case Outcome::LineDropped: return QStringLiteral("连接已断开，命令已中止");
     case Outcome::Busy: return QStringLiteral("队列已满，未发送");
+    case Outcome::Late: return QStringLiteral("已错过，未发送");
     }
     return {};
 }

@@ -14,6 +14,7 @@ enum class Outcome
     PortMissing, // the device node is not there
     LineDropped, // the network connection or the adapter went away during the command
     Busy,        // the line's queue was full; nothing was queued
+    Late,        // a scheduled run waited too long for the line; sent late, it would mislead
 };
 
 struct CommandResult

@@ -10,7 +10,7 @@
 namespace {
 
 const QString kColumns = QStringLiteral("id, at, source, command, target, port, device, baud, bytes, outcome, "
-                                        "summary, error");
+                                        "summary, error, replay");
 
 // The WHERE part of a filter: fixed text for each filter that is set, its values bound in order.
 struct Where
@@ -74,6 +74,7 @@ SendRecord recordOf(const QSqlQuery& query)
     send.outcome = outcomeFromKey(query.value(9).toString()).value_or(SendOutcome::Failed);
     send.summary = query.value(10).toString();
     send.error = query.value(11).toString();
+    send.replay = query.value(12).toString();
     return send;
 }
 
@@ -106,14 +107,14 @@ StoreResult<qint64> HistoryStore::record(const SendRecord& send)
     if (!m_insertPrepared) {
         m_insert = QSqlQuery(m_db.connection());
         if (!m_insert.prepare(QStringLiteral("INSERT INTO sends (at, source, command, target, port, device, baud, "
-                                             "bytes, outcome, summary, error) VALUES (?,?,?,?,?,?,?,?,?,?,?)")))
+                                             "bytes, outcome, summary, error, replay) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)")))
             return m_db.errorOf(m_insert);
         m_insertPrepared = true;
     }
     const QVariantList values{historyTimeText(send.at),  sourceKey(send.source), storedText(send.command),
                               storedText(send.target),   storedText(send.port), storedText(send.device),
                               send.baud,                 send.bytes,            outcomeKey(send.outcome),
-                              storedText(send.summary),  storedText(send.error)};
+                              storedText(send.summary),  storedText(send.error),  send.replay};
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
     if (!m_insert.exec())

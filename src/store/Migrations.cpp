@@ -41,6 +41,11 @@ const QList<Migration>& storeMigrations()
              // Small values the program keeps across runs (when the schedule was last checked).
              QStringLiteral("CREATE TABLE store_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
          }},
+        {2,
+         {
+             // What sends a row again: the rundown item's kind, target and inputs as JSON.
+             QStringLiteral("ALTER TABLE sends ADD COLUMN replay TEXT NOT NULL DEFAULT ''"),
+         }},
     };
     return steps;
 }

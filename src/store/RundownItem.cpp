@@ -225,3 +225,28 @@ std::optional<Schedule> scheduleFromJson(const QString& json)
         schedule.until = until;
     return schedule;
 }
+
+QString replayToJson(const RundownItem& item)
+{
+    return compact(QJsonObject{{QStringLiteral("kind"), rundownKindKey(item.kind)},
+                               {QStringLiteral("label"), item.label},
+                               {QStringLiteral("target"), targetToJson(item.target)},
+                               {QStringLiteral("inputs"), inputsToJson(item.inputs)}});
+}
+
+std::optional<RundownItem> replayFromJson(const QString& json)
+{
+    const std::optional<QJsonObject> object = objectOf(json);
+    if (!object)
+        return std::nullopt;
+    const std::optional<RundownKind> kind = rundownKindFromKey(object->value(QStringLiteral("kind")).toString());
+    const std::optional<RundownTarget> target = targetFromJson(object->value(QStringLiteral("target")).toString());
+    if (!kind || !target)
+        return std::nullopt;
+    RundownItem item;
+    item.kind = *kind;
+    item.label = object->value(QStringLiteral("label")).toString();
+    item.target = *target;
+    item.inputs = inputsFromJson(object->value(QStringLiteral("inputs")).toString());
+    return item;
+}

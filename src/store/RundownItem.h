@@ -105,3 +105,7 @@ QString inputsToJson(const RundownInputs& inputs);
 RundownInputs inputsFromJson(const QString& json);
 QString scheduleToJson(const Schedule& schedule);
 std::optional<Schedule> scheduleFromJson(const QString& json);
+
+// An item as the history keeps it to send it again: kind, label, target and inputs, no schedule.
+QString replayToJson(const RundownItem& item);
+std::optional<RundownItem> replayFromJson(const QString& json);

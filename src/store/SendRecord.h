@@ -26,6 +26,7 @@ struct SendRecord
     SendOutcome outcome = SendOutcome::Confirmed;
     QString summary;    // the caption's text, or the picture's file name and size
     QString error;      // why it failed; empty otherwise
+    QString replay;     // what sends it again (JSON); empty when it cannot be sent again
 
     bool operator==(const SendRecord&) const = default;
 };

@@ -43,7 +43,14 @@ void CommandGuard::refused(const QString& what, const QString& target)
 {
     LineCommand never = command(what);
     never.target = target;
-    emit finished(reportOf(never, 0, Outcome::Refused));
+    notSent(never);
+}
+
+void CommandGuard::notSent(const LineCommand& command, const QString& reason)
+{
+    CommandReport report = reportOf(command, 0, Outcome::Refused);
+    report.result.detail = reason;
+    emit finished(report);
 }
 
 bool CommandGuard::busy() const

@@ -33,6 +33,9 @@ public:
     quint64 submit(LineCommand command, LineQueue::Done done = {});
     // The operator has been told why not; the status line says that nothing was sent.
     void refused(const QString& what, const QString& target = QString());
+    // The same for a command built by someone else (the rundown, the schedule), with the reason
+    // when no one was there to be told.
+    void notSent(const LineCommand& command, const QString& reason = QString());
 
     // A command runs or waits on the chosen port's line.
     bool busy() const;

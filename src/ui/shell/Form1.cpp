@@ -15,6 +15,9 @@
 #include "store/StoreDatabase.h"
 #include "ui/shell/AddressBar.h"
 #include "ui/shell/HistoryRecorder.h"
+#include "common/WallClock.h"
+#include "store/RundownStore.h"
+#include "ui/desk/ItemCommands.h"
 #include "ui/shell/PanelHost.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/shell/TopBar.h"
@@ -99,6 +102,7 @@ Form1::Form1(Form1Services services)
     m_layout = services.layout.value_or(readLayoutSetting(services.dirs));
     buildLayoutSwitch();
     buildPreview();
+    buildDesk();
     wire();
 }
 
@@ -263,7 +267,8 @@ void Form1::panelSwitching(CurrentPanel panel)
         Controls::move(m_topBar->statusFrame(), 100, 20);
         break;
     case CurrentPanel::ShortcutEditor:
-    case CurrentPanel::MessageEditor: m_sendPanel->hideSendControls(); break;
+    case CurrentPanel::MessageEditor:
+    case CurrentPanel::Rundown: m_sendPanel->hideSendControls(); break;
     }
 }
 

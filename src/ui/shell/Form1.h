@@ -21,6 +21,13 @@ class AddressBookPanel;
 class Clock;
 class FontLibraryDownload;
 class HistoryRecorder;
+class ItemCommands;
+class RundownPanel;
+class RundownStore;
+class ScheduleDriver;
+class WallClock;
+struct RundownItem;
+struct SendRecord;
 class Form2;
 class MaintenanceMenu;
 class PanelHost;
@@ -53,6 +60,8 @@ struct Form1Services
     std::optional<WindowLayout> layout = std::nullopt;
     // Shows the virtual monitor of a simulated device; empty when no device is simulated.
     std::function<void()> showMonitor = {};
+    // The calendar clock of the schedule and the on-air marks; the system's when null.
+    const WallClock* wallClock = nullptr;
 };
 
 // The main window: a fixed top bar, the address mode frame, one work panel at a time, the address
@@ -73,6 +82,12 @@ public:
     Lines& lines() { return m_lines; }
     CommandGuard& guard() { return m_guard; }
     HistoryRecorder& history() { return *m_history; }
+    RundownPanel* rundownPanel() const { return m_rundown; }
+    ScheduleDriver* scheduleDriver() const { return m_schedule; }
+    // "加入节目单": what the send panel holds now becomes an item at the rundown's end.
+    void addToRundown();
+    // Sends a history entry again, as a new command of the operator.
+    void resend(const SendRecord& send);
     // The report, help and address window.
     Form2* form2() const;
     // The please-wait window of the running command.
@@ -141,6 +156,10 @@ private:
     // the last one that did.
     void followPanel(CurrentPanel panel);
     void saveSendMode();
+    // The rundown, the schedule and re-sending from the history.
+    void buildDesk();
+    // Once the database is open: the rundown's items and the schedule's clock.
+    void startDesk();
 
     // Set before any control is placed: every placement turns twips into pixels at this scale.
     struct ScreenScale
@@ -178,6 +197,13 @@ private:
     QPushButton* m_historyButton = nullptr; // opens the history (full layout)
     HistoryRecorder* m_history = nullptr;   // every command's report, kept
     PreviewWindow* m_preview = nullptr;
+    std::unique_ptr<WallClock> m_systemClock;
+    const WallClock* m_wallClock = nullptr;
+    std::unique_ptr<ItemCommands> m_itemCommands;
+    std::unique_ptr<RundownStore> m_rundownStore;
+    RundownPanel* m_rundown = nullptr;
+    ScheduleDriver* m_schedule = nullptr;
+    QPushButton* m_addToRundownButton = nullptr; // full layout
     WorkPanel* m_previewPanel = nullptr;
     WindowLayout m_layout = WindowLayout::Full;
     bool m_loaded = false;

@@ -207,6 +207,7 @@ void Form1::applyLayout()
     m_bookButton->setVisible(full);
     m_previewButton->setVisible(full);
     m_historyButton->setVisible(full);
+    m_addToRundownButton->setVisible(full);
     m_addressBar->frame()->setVisible(full);
     if (m_monitorButton)
         m_monitorButton->setVisible(full);

@@ -63,6 +63,7 @@ void Form1::load()
     m_addressBar->setSpecificAddress(QStringLiteral("0"));
     dirs.ensureSaveDir();
     m_history->open();
+    startDesk();
     m_addressBook->load();
 
     restorePortSettings();

@@ -28,6 +28,7 @@ SendOutcome outcomeOf(Outcome outcome)
     case Outcome::Refused:
     case Outcome::Busy: return SendOutcome::Refused;
     case Outcome::Cancelled: return SendOutcome::Cancelled;
+    case Outcome::Late: return SendOutcome::Missed;
     case Outcome::ReplyError:
     case Outcome::CommError:
     case Outcome::PortMissing:
@@ -71,7 +72,12 @@ SendRecord HistoryRecorder::recordOf(const CommandReport& report)
     r.baud = report.baud;
     r.bytes = report.bytesWritten;
     r.outcome = outcomeOf(report.result.outcome);
+    // A scheduled run that could not be built (its picture is gone) was due and did not go out:
+    // nobody chose not to send it.
+    if (r.outcome == SendOutcome::Refused && report.source == CommandSource::Schedule)
+        r.outcome = SendOutcome::Failed;
     r.summary = report.summary;
+    r.replay = report.replay;
     if (r.outcome == SendOutcome::Failed) {
         r.error = report.result.code ? commErrorText(report.result.code, report.device) : outcomeWords(report.result.outcome);
     }
@@ -84,7 +90,14 @@ void HistoryRecorder::record(const CommandReport& report)
 {
     if (!m_history)
         return;
-    const StoreResult<qint64> id = m_history->record(recordOf(report));
+    recordSend(recordOf(report));
+}
+
+void HistoryRecorder::recordSend(const SendRecord& send)
+{
+    if (!m_history)
+        return;
+    const StoreResult<qint64> id = m_history->record(send);
     if (!id.ok())
         return fail(id.error());
     if (m_view && m_window && m_window->isVisible())
@@ -106,6 +119,7 @@ void HistoryRecorder::showView()
         m_view = new HistoryPanel(*m_history, m_prompter, QTimeZone::systemTimeZone(), QDate::currentDate(), m_window);
         layout->addWidget(m_view);
         connect(m_view, &HistoryPanel::storeFailed, this, &HistoryRecorder::fail);
+        connect(m_view, &HistoryPanel::resendRequested, this, &HistoryRecorder::resendRequested);
         m_window->resize(1000, 560);
     }
     m_view->reload();

@@ -26,6 +26,10 @@ public:
     // Opens the database; false after telling the operator why not.
     bool open();
     void record(const CommandReport& report);
+    // A row that is no command's report: a scheduled run that was missed.
+    void recordSend(const SendRecord& send);
+    // The open database, for the rundown; null when it could not be opened.
+    StoreDatabase* database() { return m_history ? &m_db : nullptr; }
     // The history view ("发送记录") in a window of its own.
     void showView();
     HistoryStore* store() { return m_history.get(); }
@@ -36,6 +40,8 @@ public:
 signals:
     // The history cannot be kept: the database file and why.
     void failed(const QString& path, const QString& reason);
+    // The operator asked the history view to send an entry again.
+    void resendRequested(const SendRecord& send);
 
 private:
     void fail(const StoreError& error);

@@ -16,13 +16,15 @@ struct PanelButton
     int panelHeight; // of the panel's frame in the work area; 0: the panel keeps its own place
 };
 
-// In CurrentPanel order. All five stand hidden on the window's button row.
+// In CurrentPanel order. All stand hidden on the shipped window's button row; the rundown is new
+// and has no place there.
 constexpr PanelButton kPanelButtons[kPanelCount] = {
     {"Command32", "字幕发送界面", 9120, 1335, 0},
     {"Command5", "设置滚动参数", 9960, 1335, 2430},
     {"Command26", "编辑静止图文及台标", 8280, 1935, 3980},
     {"Command43", "编辑组合滚动快捷", 8280, 1815, 2630},
     {"Command15", "编辑滚动图文短信", 9120, 1695, 2430},
+    {"RundownButton", "节目单", 9120, 1335, 3980},
 };
 
 } // namespace

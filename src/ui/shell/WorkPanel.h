@@ -9,8 +9,9 @@
 class QGroupBox;
 
 // Which panel the work area shows.
-enum class CurrentPanel { Send = 0, ScrollParameters = 1, StaticContent = 2, ShortcutEditor = 3, MessageEditor = 4 };
-inline constexpr int kPanelCount = 5;
+enum class CurrentPanel { Send = 0, ScrollParameters = 1, StaticContent = 2, ShortcutEditor = 3, MessageEditor = 4,
+                          Rundown = 5 };
+inline constexpr int kPanelCount = 6;
 
 // A panel of the work area: a frame that the panel host shows one at a time. The panel owns the
 // controls inside it and any that stand beside it on the window.

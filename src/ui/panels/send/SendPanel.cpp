@@ -6,6 +6,7 @@
 #include "imaging/TextRaster.h"
 #include "records/RecordLists.h"
 #include "send/SendAction.h"
+#include "ui/desk/ItemCommands.h"
 #include "send/SendLimits.h"
 #include "send/SendPreview.h"
 #include "send/StaticParamFile.h"
@@ -589,6 +590,8 @@ void SendPanel::SendActionClicked(int button)
     LineCommand command = m_context.guard.command(what);
     command.target = CommandGuard::describe(plan->to);
     command.summary = plan->summary;
+    if (const std::optional<RundownItem> item = itemFromSend(in, plan->to))
+        command.replay = replayToJson(*item);
     // The devices do not answer anything the send panel sends.
     command.run = [plan = *plan](LineSession& session) {
         const bool sent = TransmitSendPlan(session.link(), session.clock(), plan, [&session](bool started) {

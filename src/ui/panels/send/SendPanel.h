@@ -72,6 +72,9 @@ public:
     void setPictureOptions(const PictureOptions& options) override;
     void choosePreviewPicture() override;
 
+    // What the panel shows, as a click of the send button reads it.
+    SendInputs inputs(int button);
+
 signals:
     // A send mode was chosen: the send panel takes the work area back.
     void modeChosen();
@@ -90,8 +93,6 @@ private:
     void countdownTick();
     void setEditorLocked(bool locked);
     void showSlotLabels();
-    // What the panel shows, as a click of the send button reads it.
-    SendInputs inputs(int button);
 
     PanelContext& m_context;
     QGroupBox* m_frame = nullptr;
