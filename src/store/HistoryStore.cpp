@@ -114,7 +114,7 @@ StoreResult<qint64> HistoryStore::record(const SendRecord& send)
     const QVariantList values{historyTimeText(send.at),  sourceKey(send.source), storedText(send.command),
                               storedText(send.target),   storedText(send.port), storedText(send.device),
                               send.baud,                 send.bytes,            outcomeKey(send.outcome),
-                              storedText(send.summary),  storedText(send.error),  send.replay};
+                              storedText(send.summary),  storedText(send.error),  storedText(send.replay)};
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
     if (!m_insert.exec())

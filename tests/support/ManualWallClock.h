@@ -2,15 +2,17 @@
 
 #include "common/WallClock.h"
 
-// A calendar clock that stands where the test puts it and moves, or jumps, only when told.
+#include <atomic>
+
+// A calendar clock the test sets and moves: forward, back, across a day.
 class ManualWallClock final : public WallClock
 {
 public:
-    explicit ManualWallClock(const QDateTime& now) : m_now(now.toUTC()) {}
-    QDateTime nowUtc() const override { return m_now; }
-    void set(const QDateTime& now) { m_now = now.toUTC(); }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+    explicit ManualWallClock(const QDateTime& start) : m_ms(start.toMSecsSinceEpoch()) {}
+    QDateTime nowUtc() const override { return QDateTime::fromMSecsSinceEpoch(m_ms.load(), Qt::UTC); }
+    void set(const QDateTime& at) { m_ms = at.toMSecsSinceEpoch(); }
+    void advanceSecs(qint64 secs) { m_ms += secs * 1000; }
 
 private:
-    QDateTime m_now;
+    std::atomic<qint64> m_ms; // read by line threads
 };

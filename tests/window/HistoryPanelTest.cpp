@@ -50,6 +50,8 @@ protected:
             send.outcome = i % 7 == 0 ? SendOutcome::Failed : SendOutcome::Unconfirmed;
             send.summary = QStringLiteral("第%1条字幕").arg(i);
             send.error = send.outcome == SendOutcome::Failed ? QStringLiteral("写串口失败") : QString();
+            // Every eleventh is a command nothing can send again (a scan, a read).
+            send.replay = i % 11 == 0 ? QString() : QStringLiteral(R"({"kind":"scroll-text"})");
             ASSERT_TRUE(history.record(send).ok());
         }
         panel = std::make_unique<HistoryPanel>(history, prompter, kBerlin, QDate(2026, 12, 15));
@@ -221,6 +223,10 @@ TEST_F(HistoryPanelTest, ResendGivesTheChosenRow)
     EXPECT_EQ(send.bytes, 466);
     // A new filter drops the choice, and the button with it.
     search(*panel, QStringLiteral("第1"));
+    EXPECT_FALSE(resend->isEnabled());
+    // A row that keeps nothing to send again cannot be re-sent.
+    search(*panel, QStringLiteral("第440条"));
+    panel->table()->selectRow(0);
     EXPECT_FALSE(resend->isEnabled());
 }
 

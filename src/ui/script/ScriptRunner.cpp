@@ -5,6 +5,8 @@
 #include "ui/shell/Form1.h"
 #include "ui/windows/Form2.h"
 #include "ui/script/ScriptPrompter.h"
+#include "store/HistoryStore.h"
+#include "ui/shell/HistoryRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -179,14 +182,24 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
         loop.exec();
         return true;
     }
+    if (verb == QLatin1String("history")) {
+        bool ok = false;
+        const int count = rest.trimmed().toInt(&ok);
+        if (!ok || count < 1) {
+            *error = QStringLiteral("history takes a number of rows");
+            return false;
+        }
+        printHistory(count);
+        return true;
+    }
     if (verb == QLatin1String("close")) {
         m_form.close();
         m_closed = true;
         return true;
     }
 
-    static const QStringList controlVerbs{"set",    "type",   "choose", "click", "press", "release",
-                                          "rightclick", "tick", "select", "caret", "show"};
+    static const QStringList controlVerbs{"set",        "type", "choose", "click", "press", "release",
+                                          "rightclick", "tick", "select", "caret", "show",  "key"};
     if (!controlVerbs.contains(verb)) {
         *error = QStringLiteral("unknown action %1").arg(verb);
         return false;
@@ -244,6 +257,21 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
             typeCharacter(widget, c);
             settle();
         }
+        return true;
+    }
+    if (verb == QLatin1String("key")) {
+        // Through the platform's way in, so the window's shortcuts see the key as they see a real one.
+        const QKeySequence sequence(argument.trimmed());
+        if (argument.trimmed().isEmpty() || sequence.isEmpty() || sequence.count() != 1) {
+            *error = QStringLiteral("key takes one key such as F2, Space or Ctrl+Return");
+            return false;
+        }
+        // The operator types into the window they look at: it is the active one.
+        widget->activateWindow();
+        QApplication::setActiveWindow(widget->window());
+        widget->setFocus();
+        const QKeyCombination combination = sequence[0];
+        QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
         return true;
     }
     if (verb == QLatin1String("choose")) {
@@ -316,6 +344,34 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
     mouse(editor->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, at);
     mouse(editor->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, at);
     return true;
+}
+
+void ScriptRunner::printHistory(int count)
+{
+    HistoryStore* store = m_form.history().store();
+    if (!store) {
+        m_out << "history unavailable\n";
+        m_out.flush();
+        return;
+    }
+    HistoryFilter last;
+    last.limit = count;
+    const StoreResult<QList<SendRecord>> rows = store->query(last);
+    if (!rows.ok()) {
+        m_out << "history unavailable " << Transcript::quote(rows.error().message) << '\n';
+        m_out.flush();
+        return;
+    }
+    // Oldest first, as the transcript reads.
+    for (auto it = rows.value().crbegin(); it != rows.value().crend(); ++it) {
+        m_out << "history source=" << sourceKey(it->source) << " command=" << Transcript::quote(it->command)
+              << " target=" << Transcript::quote(it->target) << " bytes=" << it->bytes
+              << " outcome=" << outcomeKey(it->outcome) << " summary=" << Transcript::quote(it->summary);
+        if (!it->error.isEmpty())
+            m_out << " error=" << Transcript::quote(it->error);
+        m_out << '\n';
+    }
+    m_out.flush();
 }
 
 void ScriptRunner::show(const QString& name, QWidget* widget)

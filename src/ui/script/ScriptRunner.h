@@ -24,6 +24,8 @@ private:
     bool runLine(const QString& line, QString* error);
     void settleLines();
     QWidget* find(const QString& name) const;
+    // The last `count` rows of the history, oldest first.
+    void printHistory(int count);
     void show(const QString& name, QWidget* widget);
 
     Form1& m_form;

@@ -185,7 +185,9 @@ void HistoryPanel::showCount()
 void HistoryPanel::updateButtons()
 {
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    m_resend->setEnabled(!rows.isEmpty());
+    // A scan or a read cannot be sent again: only what was built from panel inputs.
+    const std::optional<SendRecord> send = rows.isEmpty() ? std::nullopt : m_model->recordAt(rows.first().row());
+    m_resend->setEnabled(send && !send->replay.isEmpty());
     m_export->setEnabled(m_model->rowCount() > 0);
 }
 

@@ -83,7 +83,7 @@ std::optional<RundownTarget> targetFromField(const QString& text, QString* refus
 {
     const QString trimmed = text.trimmed();
     RundownTarget target;
-    if (trimmed.isEmpty() || trimmed == QLatin1String("广播") || trimmed == QLatin1String("255"))
+    if (trimmed.isEmpty() || trimmed == QStringLiteral("广播") || trimmed == QLatin1String("255"))
         return target;
     const QStringList words = trimmed.split(QRegularExpression(QStringLiteral("[\\s,，]+")), Qt::SkipEmptyParts);
     QList<int> addresses;
@@ -323,15 +323,15 @@ int RundownPanel::rowOf(qint64 id) const
     return -1;
 }
 
-void RundownPanel::take(int row)
+quint64 RundownPanel::take(int row)
 {
     if (row < 0 || row >= m_items.size())
-        return;
+        return 0;
     m_lastTaken = row;
     m_list->setCurrentItem(m_list->topLevelItem(row));
     const RundownItem item = m_items[row];
     QPointer<RundownPanel> self(this);
-    m_commands.submit(item, CommandSource::Rundown, [self, item](const CommandReport& report) {
+    return m_commands.submit(item, CommandSource::Rundown, [self, item](const CommandReport& report) {
         if (!self || !wentOut(report.result.outcome))
             return;
         self->markOnAir(item);

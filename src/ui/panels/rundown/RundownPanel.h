@@ -44,8 +44,8 @@ public:
 
     // Adds an item at the end (or after the selection) and selects it.
     void add(RundownItem item);
-    // Takes the item in that row: queues its command as the operator's.
-    void take(int row);
+    // Takes the item in that row: queues its command. The command's id, or 0 when nothing was queued.
+    quint64 take(int row);
     // Space: the item after the last one taken.
     void takeNext();
     // The schedule reached the item's run.
@@ -55,6 +55,8 @@ public:
 
     // The item on air on each target: its id; -1 when none is marked.
     qint64 onAir(const QString& target) const;
+    // Takes off the marks whose automatic close has run out; the panel looks once a second.
+    void expireOnAir();
     int lastTakenRow() const { return m_lastTaken; }
 
 protected:
@@ -78,7 +80,6 @@ private:
     void moveSelected(int by);
     void listReordered();
     void markOnAir(const RundownItem& item);
-    void expireOnAir();
     int selectedRow() const;
     int rowOf(qint64 id) const;
     bool keep(const std::function<bool()>& write);
