@@ -239,6 +239,19 @@ StoreResult<void> RundownStore::setLastScheduledRun(qint64 id, const QDateTime& 
     return query.numRowsAffected() == 1 ? StoreResult<void>() : StoreResult<void>(noSuchItem());
 }
 
+StoreResult<bool> RundownStore::claimScheduledRun(qint64 id, const QDateTime& at)
+{
+    QSqlQuery query;
+    const StoreResult<void> done =
+        m_db.run(query,
+                 QStringLiteral("UPDATE rundown_items SET last_scheduled_run = ? WHERE id = ? AND "
+                                "(last_scheduled_run IS NULL OR last_scheduled_run < ?)"),
+                 {timeValue(at), id, timeValue(at)});
+    if (!done.ok())
+        return done.error();
+    return query.numRowsAffected() == 1;
+}
+
 StoreResult<QDateTime> RundownStore::lastScheduleCheck()
 {
     QSqlQuery query;

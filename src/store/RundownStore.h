@@ -28,6 +28,9 @@ public:
     StoreResult<void> remove(qint64 id);
     StoreResult<void> setLastTaken(qint64 id, const QDateTime& at);
     StoreResult<void> setLastScheduledRun(qint64 id, const QDateTime& at);
+    // Takes a scheduled run of the item for this copy of the program: false when a copy on the
+    // same database has already dealt with it or a later one, so no run goes out twice.
+    StoreResult<bool> claimScheduledRun(qint64 id, const QDateTime& at);
 
     // The last time the schedule was checked, across runs of the program: the runs between it and
     // the next start are the ones missed while the program was closed. Invalid when never.

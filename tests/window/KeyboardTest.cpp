@@ -124,7 +124,7 @@ TEST_F(Keyboard, KeysDoWhatTheyNameAndCaptionsStay)
         // The option buttons of a group are one stop (the chosen one); the arrow keys choose among them.
         {"Tab in a single-line field moves on",
          [this] { return find<QWidget>("Text1"); }, Qt::Key_Tab, Qt::NoModifier,
-         [this] { return focused() == QStringLiteral("AddressBookButton") && find<QLineEdit>("Text1")->text() == "0"; }},
+         [this] { return focused() == QStringLiteral("AddToRundownButton") && find<QLineEdit>("Text1")->text() == "0"; }},
         {"Tab in an editor moves on too",
          [this] { return find<QWidget>("RichTextBox4"); }, Qt::Key_Tab, Qt::NoModifier,
          [this] { return focused() != QStringLiteral("RichTextBox4") && editorText("RichTextBox4").isEmpty(); }},
@@ -171,7 +171,7 @@ TEST_F(Keyboard, TabFollowsTheReadingOrder)
         visited << focused();
     }
     const QStringList top{"Command10", "Command12", "Command14", "Command11(0)", "Command11(1)", "Command4",
-                          "Command32", "Command5",  "Command43", "Command15", "Option2(0)", "Text1"};
+                          "Command32", "Command5",  "Command43", "Command15", "RundownButton", "Option2(0)", "Text1"};
     ASSERT_GE(visited.size(), top.size());
     EXPECT_EQ(visited.mid(0, top.size()), top) << visited.join(' ').toStdString();
     // The static panel's first row: its editor, then what stands right of it, and the clear link.

@@ -277,6 +277,24 @@ TEST_F(RundownWindow, ItemsTheirOrderAndSchedulesSurviveARestart)
     EXPECT_EQ(find<QTreeWidget>("RundownList")->topLevelItem(1)->text(0), QStringLiteral("F3"));
 }
 
+TEST_F(RundownWindow, TwoCopiesOnOneDatabaseSendAScheduledRunOnce)
+{
+    startDesk();
+    addCaptions({"甲"});
+    schedule(0, 1, QStringLiteral("10:01"));
+    std::unique_ptr<Form1> first = std::move(form);
+    startDesk(); // the second copy reads the same rundown
+    ASSERT_EQ(rundown().items().size(), 1);
+
+    wall.advanceSecs(60);
+    first->scheduleDriver()->check();
+    form->scheduleDriver()->check();
+    waitForLine();
+    waitForLinesIdle(first->lines());
+    EXPECT_EQ(line.written, kJia);
+    EXPECT_EQ(rows().size(), 1);
+}
+
 TEST_F(RundownWindow, ABrokenDatabaseLeavesTheRundownWorkingForTheNight)
 {
     ASSERT_TRUE(writeFileBytes(dirs.saveFile(QStringLiteral("captiondesk.sqlite")), QByteArray(4096, 'x')));

@@ -32,7 +32,7 @@ TEST_F(Scale, EveryPartLandsAtTheScreensScale)
         int left, top, width;
     } parts[] = {
         {"Frame12", 120, 1710, 9255}, // placed by the panel button at start-up
-        {"Command26", 120 + 2 * (1815 + 45), 840, 1815},
+        {"Command26", 120 + 2 * (1505 + 45), 840, 1505}, // third of six in the row
         {"Frame2", 120, 1320, 6000},
         {"StatusLine", 120, 5740, 9255},
         {"Command10", 2700, 160, 1080},

@@ -34,16 +34,12 @@ void ScheduleDriver::check()
     const ScheduleCheck result = checkSchedules(scheduled, m_lastCheck, now, m_zone);
     // Missed first: they are older than anything due now.
     for (const ScheduleRun& run : result.missed) {
-        if (const RundownItem* item = byId.value(run.id)) {
+        if (const RundownItem* item = byId.value(run.id); item && m_hooks.claim(run.id, run.at))
             m_hooks.missed(*item, run.at);
-            m_hooks.dealtWith(run.id, run.at);
-        }
     }
     for (const ScheduleRun& run : result.due) {
-        if (const RundownItem* item = byId.value(run.id)) {
-            m_hooks.dealtWith(run.id, run.at);
+        if (const RundownItem* item = byId.value(run.id); item && m_hooks.claim(run.id, run.at))
             m_hooks.run(*item, run.at);
-        }
     }
     if (result.checkedUpTo != m_lastCheck) {
         m_lastCheck = result.checkedUpTo;

@@ -25,9 +25,10 @@ public:
         // The run is due now: queue it. `at` is the run's own instant.
         std::function<void(const RundownItem& item, const QDateTime& at)> run;
         std::function<void(const RundownItem& item, const QDateTime& at)> missed;
-        // The schedule dealt with a run of the item (sent or missed), and the time it last looked:
-        // both kept across a restart.
-        std::function<void(qint64 id, const QDateTime& at)> dealtWith;
+        // Takes the run for this copy of the program before it is sent or recorded as missed; false
+        // when another copy on the same database took it. Kept across a restart.
+        std::function<bool(qint64 id, const QDateTime& at)> claim;
+        // The time the schedule last looked, kept across a restart.
         std::function<void(const QDateTime& at)> checked;
     };
 

@@ -81,7 +81,7 @@ void Form1::buildDesk()
         missed.replay = replayToJson(item);
         m_history->recordSend(missed);
     };
-    hooks.dealtWith = [this](qint64 id, const QDateTime& at) { m_rundown->noteScheduledRun(id, at); };
+    hooks.claim = [this](qint64 id, const QDateTime& at) { return m_rundown->claimScheduledRun(id, at); };
     hooks.checked = [this](const QDateTime& at) {
         if (m_rundownStore)
             m_rundownStore->setLastScheduleCheck(at);

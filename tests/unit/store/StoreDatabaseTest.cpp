@@ -53,7 +53,7 @@ TEST_F(StoreDatabaseTest, NewFileIsCreatedInWalModeAtTheLatestVersion)
     EXPECT_EQ(db.schemaVersion(), latestSchemaVersion(storeMigrations()));
     RawDatabase raw(path());
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), latestSchemaVersion(storeMigrations()));
     for (const char* table : {"sends", "rundown_items", "store_state"}) {
         EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='%1'")
                                 .arg(QLatin1String(table)))
@@ -97,11 +97,32 @@ TEST_F(StoreDatabaseTest, OlderFileIsUpgradedAndKeepsItsRows)
     StoreDatabase db(path());
     const QList<Migration> later = withStep({QStringLiteral("ALTER TABLE sends ADD COLUMN operator TEXT")});
     ASSERT_TRUE(db.open(later).ok());
-    EXPECT_EQ(db.schemaVersion(), 2);
+    EXPECT_EQ(db.schemaVersion(), latestSchemaVersion(later));
     RawDatabase raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), latestSchemaVersion(later));
     EXPECT_EQ(raw.value(QStringLiteral("SELECT command FROM sends")).toString(), QStringLiteral("升级前"));
     EXPECT_TRUE(raw.value(QStringLiteral("SELECT count(operator) FROM sends")).isValid());
+}
+
+TEST_F(StoreDatabaseTest, FirstVersionFileGainsWhatSendsARowAgain)
+{
+    {
+        StoreDatabase db(path());
+        ASSERT_TRUE(db.open({storeMigrations().first()}).ok());
+        ASSERT_EQ(db.schemaVersion(), 1);
+    }
+    StoreDatabase db(path());
+    ASSERT_TRUE(db.open().ok());
+    HistoryStore history(db);
+    SendRecord send = sendAt(QStringLiteral("升级后"));
+    send.replay = QStringLiteral(R"({"kind":"scroll-text"})");
+    ASSERT_TRUE(history.record(send).ok());
+    ASSERT_TRUE(history.record(sendAt(QStringLiteral("扫描"))).ok()); // nothing to send again
+    const auto rows = history.query({});
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.value().size(), 2);
+    EXPECT_EQ(rows.value()[1].replay, send.replay);
+    EXPECT_TRUE(rows.value()[0].replay.isEmpty());
 }
 
 TEST_F(StoreDatabaseTest, FailedStepLeavesTheFileAtItsVersion)
@@ -117,7 +138,7 @@ TEST_F(StoreDatabaseTest, FailedStepLeavesTheFileAtItsVersion)
     ASSERT_FALSE(opened.ok());
     EXPECT_FALSE(db.isOpen());
     RawDatabase raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), latestSchemaVersion(storeMigrations()));
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name='extra'")).toInt(), 0);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT command FROM sends")).toString(), QStringLiteral("保留"));
 }
@@ -139,7 +160,9 @@ TEST_F(StoreDatabaseTest, NewerFileIsRefusedAndNotTouched)
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().fault, StoreFault::TooNew);
     EXPECT_EQ(opened.error().message,
-              QStringLiteral("数据库文件 %1 由较新版本的程序建立（版本 7，本程序只认识到版本 1），未作任何改动").arg(path()));
+              QStringLiteral("数据库文件 %1 由较新版本的程序建立（版本 7，本程序只认识到版本 %2），未作任何改动")
+                  .arg(path())
+                  .arg(latestSchemaVersion(storeMigrations())));
     EXPECT_EQ(readFileBytes(path()), before);
     // Every later call gives the same reason, so the caller can tell it once and go on sending.
     HistoryStore history(db);

@@ -371,18 +371,22 @@ void RundownPanel::runScheduled(const RundownItem& item, const QDateTime& at)
         });
 }
 
-void RundownPanel::noteScheduledRun(qint64 id, const QDateTime& at)
+bool RundownPanel::claimScheduledRun(qint64 id, const QDateTime& at)
 {
     const int row = rowOf(id);
     if (row < 0)
-        return;
+        return false;
     m_items[row].lastScheduledRun = at;
-    if (m_store && id > 0) {
-        const StoreResult<void> kept = m_store->setLastScheduledRun(id, at);
-        if (!kept.ok())
-            fail(kept.error());
-    }
     fillRow(row);
+    if (!m_store || id <= 0)
+        return true;
+    const StoreResult<bool> claimed = m_store->claimScheduledRun(id, at);
+    if (!claimed.ok()) {
+        // The run is this copy's: a database that cannot say otherwise must not stop the schedule.
+        fail(claimed.error());
+        return true;
+    }
+    return claimed.value();
 }
 
 void RundownPanel::markOnAir(const RundownItem& item)
@@ -403,6 +407,11 @@ void RundownPanel::markOnAir(const RundownItem& item)
         if (air.until.isValid())
             m_onAirTimer.start();
     }
+    refreshRows();
+}
+
+void RundownPanel::refreshRows()
+{
     for (int row = 0; row < m_items.size(); ++row)
         fillRow(row);
 }
@@ -424,10 +433,8 @@ void RundownPanel::expireOnAir()
         waiting = waiting || air.until.isValid();
     if (!waiting)
         m_onAirTimer.stop();
-    if (any) {
-        for (int row = 0; row < m_items.size(); ++row)
-            fillRow(row);
-    }
+    if (any)
+        refreshRows();
 }
 
 qint64 RundownPanel::onAir(const QString& target) const

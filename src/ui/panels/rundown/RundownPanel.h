@@ -50,13 +50,16 @@ public:
     void takeNext();
     // The schedule reached the item's run.
     void runScheduled(const RundownItem& item, const QDateTime& at);
-    // The schedule dealt with a run (sent or missed).
-    void noteScheduledRun(qint64 id, const QDateTime& at);
+    // The schedule takes a run (to send or to record as missed): false when another copy of the
+    // program on the same database took it first.
+    bool claimScheduledRun(qint64 id, const QDateTime& at);
 
     // The item on air on each target: its id; -1 when none is marked.
     qint64 onAir(const QString& target) const;
     // Takes off the marks whose automatic close has run out; the panel looks once a second.
     void expireOnAir();
+    // Every row's on-air mark and next run, looked at again.
+    void refreshRows();
     int lastTakenRow() const { return m_lastTaken; }
 
 protected:
