@@ -37,6 +37,25 @@ TEST_F(RundownScript, ThreeItemsTakenByFKeysAndSpaceGoOutInTheOrderTaken)
     EXPECT_TRUE(history[2].contains(QStringLiteral("summary=\"乙\""))) << history[2].toStdString();
 }
 
+TEST_F(RundownScript, AHistoryRowSentAgainReachesTheDeviceAgain)
+{
+    const ScriptRun r = run(QStringLiteral("click Command32\n"
+                                           "set RichTextBox1(0) 甲\n"
+                                           "click Command25(0)\n"
+                                           "click HistoryButton\n"
+                                           "select History.HistoryTable 0\n"
+                                           "click History.HistoryResend\n"
+                                           "history 2\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_EQ(hex(received(22)), "5A 5B FF 22 00 00 00 00 02 BC D7 5A 5B FF 22 00 00 00 00 02 BC D7");
+    const QStringList history = r.linesStarting("history");
+    ASSERT_EQ(history.size(), 2) << r.transcript.toStdString();
+    EXPECT_TRUE(history[0].startsWith(QStringLiteral("history source=operator command=\"刷新发送（滚动—内置大号字库）\"")))
+        << history[0].toStdString();
+    EXPECT_TRUE(history[1].startsWith(QStringLiteral("history source=operator command=\"滚动字幕：甲\"")))
+        << history[1].toStdString();
+}
+
 TEST_F(RundownScript, AnItemThatCouldNeverGoOutIsNotAdded)
 {
     // An empty editor: the send panel would refuse it, so the rundown does not keep it.

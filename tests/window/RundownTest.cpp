@@ -109,7 +109,7 @@ TEST_F(RundownWindow, ScheduleEveryMinuteRunsOnTimeNeverTwiceAndRecordsWhatItMis
     addCaptions({"甲"});
     schedule(0, 2, QStringLiteral("00:00-23:59"), QStringLiteral("1"));
     ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join('|').toStdString();
-    EXPECT_FALSE(find<QTreeWidget>("RundownList")->topLevelItem(0)->text(5).isEmpty()); // the next run
+    EXPECT_FALSE(find<QTreeWidget>("RundownList")->topLevelItem(0)->text(3).isEmpty()); // the next run
 
     for (int minute = 0; minute < 10; ++minute)
         tick();
@@ -192,13 +192,13 @@ TEST_F(RundownWindow, OnAirMarkFollowsTheTargetUntilReplacedOrClosed)
     waitForLine();
     EXPECT_EQ(rundown().onAir(QStringLiteral("地址 7")), bing);
     EXPECT_EQ(rundown().onAir(QStringLiteral("广播")), jia); // another target: still on air
-    EXPECT_EQ(find<QTreeWidget>("RundownList")->topLevelItem(2)->text(6), QStringLiteral("● 播出中"));
+    EXPECT_EQ(find<QTreeWidget>("RundownList")->topLevelItem(2)->text(4), QStringLiteral("● 播出中"));
     rundown().take(1);
     waitForLine();
     // A broadcast reaches every device: it replaces what each showed.
     EXPECT_EQ(rundown().onAir(QStringLiteral("广播")), yi);
     EXPECT_EQ(rundown().onAir(QStringLiteral("地址 7")), -1);
-    EXPECT_EQ(find<QTreeWidget>("RundownList")->topLevelItem(0)->text(6), QString());
+    EXPECT_EQ(find<QTreeWidget>("RundownList")->topLevelItem(0)->text(4), QString());
 
     rundown().take(2);
     waitForLine();

@@ -198,7 +198,7 @@ QString itemCommandWords(const RundownItem& item)
     QString words = rundownKindText(item.kind);
     if (item.kind == RundownKind::CaptionSwitch)
         words = item.inputs.switchOn ? QStringLiteral("字幕开") : QStringLiteral("字幕关");
-    return item.label.isEmpty() ? words : words + QStringLiteral("：") + item.label;
+    return item.label.isEmpty() || item.label == words ? words : words + QStringLiteral("：") + item.label;
 }
 
 ItemCommands::ItemCommands(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas, TextHolder& holder,

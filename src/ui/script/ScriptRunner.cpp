@@ -7,6 +7,7 @@
 #include "ui/script/ScriptPrompter.h"
 #include "store/HistoryStore.h"
 #include "ui/shell/HistoryRecorder.h"
+#include "ui/panels/history/HistoryPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,6 +135,11 @@ QWidget* ScriptRunner::find(const QString& name) const
         }
         return nullptr;
     }
+    if (name.startsWith(QLatin1String("History."))) {
+        // The history view, once "发送记录" has opened it.
+        HistoryPanel* view = m_form.findChild<HistoryPanel*>();
+        return view ? view->findChild<QWidget*>(name.mid(8)) : nullptr;
+    }
     if (name == QLatin1String("Form1"))
         return &m_form;
     if (name == QLatin1String("Form2"))
@@ -206,7 +212,8 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
     }
     // One blank between the action and the name, and a name as the controls carry them: an empty
     // name would match the first control that has none.
-    static const QRegularExpression controlName(QStringLiteral("^(Form2\\.)?[A-Za-z][A-Za-z0-9_]*(\\(\\d+\\))?$"));
+    static const QRegularExpression controlName(
+        QStringLiteral("^(Form2\\.|History\\.)?[A-Za-z][A-Za-z0-9_]*(\\(\\d+\\))?$"));
     if (name.isEmpty()) {
         *error = QStringLiteral("%1 needs the name of a control after one blank").arg(verb);
         return false;
@@ -326,6 +333,15 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
                 item->setCheckState(tickOn ? Qt::Checked : Qt::Unchecked);
             else
                 listWidget->setCurrentItem(item);
+            return true;
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && verb == QLatin1String("select") &&
+                                                                   numberOk && row >= 0 && view->model() &&
+                                                                   row < view->model()->rowCount()) {
+            // A table: the whole row, as a click on it chooses.
+            const QModelIndex index = view->model()->index(row, 0);
+            view->setCurrentIndex(index);
+            view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return true;
         }
         *error = QStringLiteral("%1 has no row %2").arg(name, argument);

@@ -29,7 +29,9 @@
 
 namespace {
 
-enum Column { KeyColumn, LabelColumn, KindColumn, TargetColumn, ScheduleColumn, NextColumn, AirColumn, ColumnCount };
+// The schedule column shows the next run; the schedule in words and the item's kind are tooltips, so
+// the name keeps its room beside the editor.
+enum Column { KeyColumn, LabelColumn, TargetColumn, NextColumn, AirColumn, ColumnCount };
 
 const QString kOnAirMark = QStringLiteral("● 播出中");
 
@@ -131,18 +133,21 @@ void RundownPanel::buildList()
     m_list = list;
     m_list->setObjectName(QStringLiteral("RundownList"));
     m_list->setColumnCount(ColumnCount);
-    m_list->setHeaderLabels({QStringLiteral("键"), QStringLiteral("名称"), QStringLiteral("类型"),
-                             QStringLiteral("目标"), QStringLiteral("定时"), QStringLiteral("下次"),
-                             QStringLiteral("状态")});
+    m_list->setHeaderLabels({QStringLiteral("键"), QStringLiteral("名称"), QStringLiteral("目标"),
+                             QStringLiteral("定时"), QStringLiteral("状态")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_list->header()->setSectionResizeMode(LabelColumn, QHeaderView::Stretch);
+    // Every column in view at once: the name takes what is left.
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(LabelColumn, QHeaderView::Stretch);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
     m_list->installEventFilter(this);
     list->reordered = [this] { listReordered(); };
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -216,7 +221,7 @@ void RundownPanel::buildEditor()
     form->addLayout(days, row++, 0, 1, 3);
     form->addWidget(m_save, row++, 0, 1, 3);
     form->setRowStretch(row, 1);
-    editor->setMaximumWidth(260);
+    editor->setMaximumWidth(225);
     static_cast<QGridLayout*>(m_frame->layout())->addWidget(editor, 0, 1, 1, 1);
     connect(m_save, &QPushButton::clicked, this, &RundownPanel::saveEdits);
 }
@@ -481,10 +486,10 @@ void RundownPanel::fillRow(int row)
     line->setData(0, Qt::UserRole, item.id);
     line->setText(KeyColumn, row < kKeyedItems ? QStringLiteral("F%1").arg(row + 2) : QString());
     line->setText(LabelColumn, item.label.isEmpty() ? item.inputs.text.left(40) : item.label);
-    line->setText(KindColumn, rundownKindText(item.kind));
+    line->setToolTip(LabelColumn, rundownKindText(item.kind) + QStringLiteral("：") + item.inputs.text.left(200));
     line->setText(TargetColumn, targetText(item.target));
-    line->setText(ScheduleColumn, item.schedule ? describeSchedule(*item.schedule) : QString());
     line->setText(NextColumn, nextRunText(item));
+    line->setToolTip(NextColumn, item.schedule ? describeSchedule(*item.schedule) : QString());
     const bool air = onAir(targetText(item.target)) == item.id;
     line->setText(AirColumn, air ? kOnAirMark : QString());
     line->setForeground(AirColumn, air ? QBrush(Qt::red) : QBrush());
