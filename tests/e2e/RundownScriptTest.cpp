@@ -52,8 +52,22 @@ TEST_F(RundownScript, AHistoryRowSentAgainReachesTheDeviceAgain)
     ASSERT_EQ(history.size(), 2) << r.transcript.toStdString();
     EXPECT_TRUE(history[0].startsWith(QStringLiteral("history source=operator command=\"刷新发送（滚动—内置大号字库）\"")))
         << history[0].toStdString();
-    EXPECT_TRUE(history[1].startsWith(QStringLiteral("history source=operator command=\"滚动字幕：甲\"")))
-        << history[1].toStdString();
+    EXPECT_EQ(history[1], history[0]);
+}
+
+TEST_F(RundownScript, AStaticPictureTakenFromTheRundownIsTheStaticPanelsOwnDownload)
+{
+    const QString path = home.blackPicture("logo.png", 100, 50);
+    const ScriptRun r = run(QStringLiteral("pick %1\nclick Command30\n"
+                                           "pick %1\nclick AddToRundownButton\n"
+                                           "click RundownButton\nkey RundownList F2\n")
+                                .arg(path));
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    ASSERT_TRUE(sim.waitForReceived(2 * 717, 5000)) << r.transcript.toStdString();
+    const QByteArray bytes = sim.received();
+    ASSERT_EQ(bytes.size(), 2 * 717);
+    EXPECT_EQ(hex(bytes.left(16)), "5A 5B FF 88 0E 00 32 00 08 00 50 90 02 00 00 F6");
+    EXPECT_EQ(bytes.mid(717), bytes.left(717));
 }
 
 TEST_F(RundownScript, AnItemThatCouldNeverGoOutIsNotAdded)

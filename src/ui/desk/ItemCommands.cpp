@@ -2,7 +2,9 @@
 
 #include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "content/StaticDownload.h"
 #include "device/Maintenance.h"
+#include "ui/panels/static/StaticPanel.h"
 #include "engine/LineSession.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/widgets/TextHolder.h"
@@ -214,7 +216,7 @@ ItemCommands::Built ItemCommands::build(const RundownItem& item, CommandSource s
     if (item.kind == RundownKind::CaptionSwitch)
         command = captionSwitch(item);
     else if (item.kind == RundownKind::StaticPicture)
-        prompter.critical(QStringLiteral("节目单暂不能发送静止图片下载，请在“编辑静止图文及台标”中下载"));
+        command = staticPicture(item, prompter);
     else
         command = sendPanelCommand(item, prompter);
     if (!command)
@@ -273,6 +275,26 @@ std::optional<LineCommand> ItemCommands::sendPanelCommand(const RundownItem& ite
         });
         return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
     };
+    return command;
+}
+
+std::optional<LineCommand> ItemCommands::staticPicture(const RundownItem& item, Prompter& prompter)
+{
+    StaticDisplay at;
+    at.x = item.inputs.x;
+    at.y = item.inputs.y;
+    at.background = item.inputs.background;
+    at.brightness = item.inputs.brightness;
+    const AddressTarget to = addressTargetOf(item.target);
+    const std::optional<StaticDots> prepared =
+        PrepareStaticPicture(prompter, m_canvas, at, item.inputs.threshold, QString(),
+                             [to] { return std::optional<AddressTarget>(to); });
+    if (!prepared)
+        return std::nullopt;
+    LineCommand command = m_guard.command(itemCommandWords(item));
+    command.target = CommandGuard::describe(prepared->to);
+    command.summary = prepared->summary;
+    command.run = [dots = *prepared](LineSession& session) { return runStaticDownload(session, dots); };
     return command;
 }
 

@@ -48,6 +48,7 @@ public:
 
 private:
     std::optional<LineCommand> sendPanelCommand(const RundownItem& item, Prompter& prompter);
+    std::optional<LineCommand> staticPicture(const RundownItem& item, Prompter& prompter);
     std::optional<LineCommand> captionSwitch(const RundownItem& item);
 
     Prompter& m_prompter;

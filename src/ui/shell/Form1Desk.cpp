@@ -10,6 +10,7 @@
 #include "ui/desk/ScheduleDriver.h"
 #include "ui/panels/rundown/RundownPanel.h"
 #include "ui/panels/send/SendPanel.h"
+#include "ui/panels/static/StaticPanel.h"
 #include "ui/shell/AddressBar.h"
 #include "ui/shell/HistoryRecorder.h"
 #include "ui/shell/PanelHost.h"
@@ -111,16 +112,23 @@ void Form1::startDesk()
 
 void Form1::addToRundown()
 {
-    if (currentPanel() != CurrentPanel::Send) {
-        m_services.prompter.inform(QStringLiteral("请先在“字幕发送界面”准备好要加入节目单的内容"), MsgIcon::Information,
-                                   QStringLiteral("节目单"));
+    const CurrentPanel from = currentPanel();
+    if (from != CurrentPanel::Send && from != CurrentPanel::StaticContent) {
+        m_services.prompter.inform(QStringLiteral("请先在“字幕发送界面”或“编辑静止图文及台标”中准备好要加入节目单的内容"),
+                                   MsgIcon::Information, QStringLiteral("节目单"));
         return;
     }
-    const SendInputs in = m_sendPanel->inputs(0);
     const std::optional<AddressTarget> to = m_addressBar->resolve();
     if (!to)
         return;
-    std::optional<RundownItem> item = itemFromSend(in, *to);
+    std::optional<RundownItem> item;
+    if (from == CurrentPanel::StaticContent) {
+        item = m_staticPanel->pictureItem();
+        if (item)
+            item->target = rundownTargetOf(*to);
+    } else {
+        item = itemFromSend(m_sendPanel->inputs(0), *to);
+    }
     if (!item)
         return;
     if (item->kind == RundownKind::TemporaryPicture) {
@@ -144,5 +152,8 @@ void Form1::resend(const SendRecord& send)
                                    QStringLiteral("发送记录"));
         return;
     }
-    m_itemCommands->submit(*item, CommandSource::Operator);
+    // Named as the row it came from: the history then reads the same command twice.
+    m_itemCommands->submit(*item, CommandSource::Operator, {}, [&send](LineCommand& command) {
+        command.what = send.command;
+    });
 }

@@ -6,6 +6,8 @@
 #include "common/Prompter.h"
 #include "content/StaticDownload.h"
 #include "content/StaticFields.h"
+#include "imaging/PictureFile.h"
+#include "store/RundownItem.h"
 #include "imaging/TextRaster.h"
 #include "engine/LineSession.h"
 #include "imaging/WorkCanvas.h"
@@ -304,9 +306,6 @@ std::optional<int> StaticPanel::readGrayAdjustment()
     return reading.value;
 }
 
-namespace {
-
-// The download on the line: the progress window, the frame, its 0x99, the block, the second 0x99.
 CommandResult runStaticDownload(LineSession& session, const StaticDots& prepared)
 {
     SessionProgress progress(session, kPleaseWait);
@@ -321,7 +320,28 @@ CommandResult runStaticDownload(LineSession& session, const StaticDots& prepared
     return session.result(Outcome::Refused);
 }
 
-} // namespace
+std::optional<RundownItem> StaticPanel::pictureItem()
+{
+    const std::optional<StaticDisplay> at = readDisplay();
+    if (!at)
+        return std::nullopt;
+    const std::optional<int> k = readGrayAdjustment();
+    if (!k)
+        return std::nullopt;
+    const QString path = m_context.prompter.openFile(
+        {PictureFileFilter.toString(), m_pictureChoice.folder(m_context.dirs.programDir()), QStringLiteral("节目单的图片")});
+    if (path.isEmpty())
+        return std::nullopt;
+    RundownItem item;
+    item.kind = RundownKind::StaticPicture;
+    item.inputs.picturePath = path;
+    item.inputs.x = at->x;
+    item.inputs.y = at->y;
+    item.inputs.background = at->background;
+    item.inputs.brightness = at->brightness;
+    item.inputs.threshold = *k;
+    return item;
+}
 
 void StaticPanel::downloadPicture()
 {

@@ -27,6 +27,14 @@ class QWidget;
 // The static picture and text panel Frame12: a picture file or typed text becomes the devices'
 // static picture, placed, with its background and brightness; the arrow buttons move it on the
 // video and "修改并保存显示参数" makes the devices keep its place.
+struct RundownItem;
+class LineSession;
+struct CommandResult;
+struct StaticDots;
+
+// The download on the line: the progress window, the frame, its 0x99, the block, the second 0x99.
+CommandResult runStaticDownload(LineSession& session, const StaticDots& prepared);
+
 class StaticPanel : public WorkPanel
 {
     Q_OBJECT
@@ -47,6 +55,10 @@ public:
     void downloadText();
     void nudgeOnce(NudgeAxis axis, NudgeDirection direction);
     void saveDisplayParams();
+
+    // "加入节目单": the picture download with the panel's position, background and threshold, the
+    // picture asked for now; nothing after a refusal or a cancelled choice.
+    std::optional<RundownItem> pictureItem();
 
     // The preview: "下载图片" (0) with the picture picked for it, or "下载字符" (1).
     std::optional<PanelPreview> preview() override;
