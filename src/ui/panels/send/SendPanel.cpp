@@ -347,6 +347,21 @@ void SendPanel::showTextUse()
         return;
     const QString unit = use->unit == TextUse::Unit::Bytes ? QStringLiteral("字节") : QStringLiteral("字");
     m_textUse->setText(QStringLiteral("%1 / %2 %3").arg(use->used).arg(use->limit).arg(unit));
+    switch (mode()) {
+    case SendMode::ScrollLargeFont:
+    case SendMode::ScrollSmallFont:
+        m_textUse->setToolTip(QStringLiteral("滚动字幕最多 %1 个字；每个换行算半个字，末尾的空格和换行不发送").arg(use->limit));
+        break;
+    case SendMode::StaticCustomFont:
+        m_textUse->setToolTip(QStringLiteral("自定义字体的文字按点阵发送，编辑框最多 %1 个字符").arg(use->limit));
+        break;
+    default:
+        m_textUse->setToolTip(
+            QStringLiteral("内置字库的静止文字最多 %1 字节：每个字 2 字节，每个换行 1 字节"
+                           "（大号字每行 16 个字、小号字 24 个字后自动换行）")
+                .arg(use->limit));
+        break;
+    }
     QPalette palette = QApplication::palette();
     if (use->over())
         palette.setColor(QPalette::WindowText, Qt::red);
