@@ -13,12 +13,12 @@ constexpr qint64 kMaxDraftFileBytes = 256 * 1024;
 
 } // namespace
 
-void SendDrafts::load()
+QHash<QString, QString> SendDrafts::read(const QString& path)
 {
-    m_drafts.clear();
-    const std::optional<QByteArray> bytes = TextFile::readBytes(m_path, kMaxDraftFileBytes);
+    QHash<QString, QString> found;
+    const std::optional<QByteArray> bytes = TextFile::readBytes(path, kMaxDraftFileBytes);
     if (!bytes)
-        return;
+        return found;
     const QJsonObject drafts = QJsonDocument::fromJson(*bytes).object();
     for (int i = 0; i < kSendModeCount; ++i) {
         const SendMode mode = SendMode(i);
@@ -26,18 +26,38 @@ void SendDrafts::load()
             continue;
         const QString text = drafts.value(key(mode)).toString();
         if (!text.isEmpty())
-            m_drafts.insert(key(mode), text);
+            found.insert(key(mode), text);
     }
+    return found;
 }
 
-bool SendDrafts::save() const
+void SendDrafts::load()
 {
-    if (m_drafts.isEmpty())
-        return !QFile::exists(m_path) || QFile::remove(m_path);
-    QJsonObject drafts;
-    for (auto it = m_drafts.cbegin(); it != m_drafts.cend(); ++it)
-        drafts.insert(it.key(), it.value());
-    return TextFile::writeBytes(m_path, QJsonDocument(drafts).toJson(QJsonDocument::Indented));
+    m_drafts = read(m_path);
+    m_changed.clear();
+}
+
+bool SendDrafts::save()
+{
+    QHash<QString, QString> kept = read(m_path);
+    for (const QString& mode : std::as_const(m_changed)) {
+        if (m_drafts.contains(mode))
+            kept.insert(mode, m_drafts.value(mode));
+        else
+            kept.remove(mode);
+    }
+    bool saved = false;
+    if (kept.isEmpty()) {
+        saved = !QFile::exists(m_path) || QFile::remove(m_path);
+    } else {
+        QJsonObject drafts;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            drafts.insert(it.key(), it.value());
+        saved = TextFile::writeBytes(m_path, QJsonDocument(drafts).toJson(QJsonDocument::Indented));
+    }
+    if (saved)
+        m_changed.clear();
+    return saved;
 }
 
 bool SendDrafts::set(SendMode mode, const QString& text)
@@ -48,5 +68,6 @@ bool SendDrafts::set(SendMode mode, const QString& text)
         m_drafts.remove(key(mode));
     else
         m_drafts.insert(key(mode), text);
+    m_changed.insert(key(mode));
     return true;
 }

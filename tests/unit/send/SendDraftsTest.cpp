@@ -69,4 +69,27 @@ TEST_F(DraftFile, SaveKeepsEveryCharacterAndLeavesNoFileWhenNothingIsLeft)
     EXPECT_TRUE(again.save()); // nothing to remove
 }
 
+// Two copies of the program on one folder: each writes the modes it changed and keeps the others'.
+TEST_F(DraftFile, TwoCopiesKeepEachOthersDrafts)
+{
+    SendDrafts first(path());
+    SendDrafts second(path());
+    first.load();
+    second.load();
+    first.set(SendMode::ScrollLargeFont, QStringLiteral("first"));
+    ASSERT_TRUE(first.save());
+    second.set(SendMode::StaticLargeFont, QStringLiteral("second"));
+    ASSERT_TRUE(second.save());
+    second.set(SendMode::StaticLargeFont, QString());
+    ASSERT_TRUE(second.save());
+    first.set(SendMode::StaticSmallFont, QStringLiteral("again"));
+    ASSERT_TRUE(first.save());
+
+    SendDrafts after(path());
+    after.load();
+    EXPECT_EQ(after.draft(SendMode::ScrollLargeFont), QStringLiteral("first"));
+    EXPECT_EQ(after.draft(SendMode::StaticLargeFont), QString());
+    EXPECT_EQ(after.draft(SendMode::StaticSmallFont), QStringLiteral("again"));
+}
+
 } // namespace
