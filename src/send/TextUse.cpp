@@ -10,11 +10,14 @@ std::optional<TextUse> TextUseOf(SendMode mode, const QString& text, int lineSpa
     case SendMode::ScrollLargeFont:
     case SendMode::ScrollSmallFont:
         // Four hex digits are one glyph.
-        return TextUse{int(EncodeCaptionText(text).size() / 4), kMaxScrollCharacters, TextUse::Unit::Characters};
+        return TextUse{int(EncodeCaptionText(text).size() / 4), kMaxScrollCharacters,
+                       TextUse::Unit::Characters};
     case SendMode::StaticLargeFont:
     case SendMode::StaticSmallFont: {
-        const WrappedStaticText wrapped = WrapStaticText(text, mode == SendMode::StaticLargeFont, lineSpacing);
-        return TextUse{int(EncodeCaptionLines(wrapped.text).size() / 2), kMaxStaticTextBytes, TextUse::Unit::Bytes};
+        const WrappedStaticText wrapped =
+            WrapStaticText(text, mode == SendMode::StaticLargeFont, lineSpacing);
+        return TextUse{int(EncodeCaptionLines(wrapped.text).size() / 2), kMaxStaticTextBytes,
+                       TextUse::Unit::Bytes};
     }
     case SendMode::StaticCustomFont: {
         // The editor holds a line break as one character.

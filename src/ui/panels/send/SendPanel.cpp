@@ -115,7 +115,8 @@ void SendPanel::buildControls(QWidget* form)
     m_editor->viewport()->installEventFilter(this);
     m_editor->installEventFilter(this); // Ctrl+Enter
     // On the caption's row, flush with the editor's right edge: the room above the editor.
-    m_draftOffer = clickLabel(m_frame, QStringLiteral("DraftOffer"), QStringLiteral("恢复未发送的草稿"), 4975, 0, 2000, 255);
+    m_draftOffer =
+        clickLabel(m_frame, QStringLiteral("DraftOffer"), QStringLiteral("恢复未发送的草稿"), 4975, 0, 2000, 255);
     m_draftOffer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette link = m_draftOffer->palette();
     link.setColor(QPalette::WindowText, link.color(QPalette::Link));
@@ -325,7 +326,8 @@ void SendPanel::showDraftOffer()
 {
     const SendMode current = mode();
     const QString draft = isTextMode(current) ? m_drafts.draft(current) : QString();
-    m_draftOffer->setVisible(!draft.isEmpty() && !m_editor->isReadOnly() && draft != Controls::editorText(m_editor));
+    m_draftOffer->setVisible(!draft.isEmpty() && !m_editor->isReadOnly() &&
+                             draft != Controls::editorText(m_editor));
 }
 
 void SendPanel::restoreDraft()
