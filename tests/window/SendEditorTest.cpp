@@ -144,6 +144,12 @@ TEST_F(SendEditor, DraftsOutliveARestartWithoutChangingWhatStartUpShows)
     EXPECT_EQ(shown(), lastSent);
     ASSERT_TRUE(offered());
     QTest::mouseClick(find<QWidget>("DraftOffer"), Qt::LeftButton);
+    EXPECT_EQ(shown(), scrollDraft);
+    // Undone, the editor shows the last text sent again, and the draft is still offered.
+    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), lastSent);
+    ASSERT_TRUE(offered());
+    QTest::mouseClick(find<QWidget>("DraftOffer"), Qt::LeftButton);
     const qsizetype before = sim.received().size();
     sendWithCtrlEnter();
     EXPECT_EQ(heard(before, 9 + 22), "5A 5B FF 22 00 00 00 00 16 D7 F2 CC EC B5 C4 D7 D6 C4 BB A1 A1 A3 B2 A3 B0 "

@@ -306,9 +306,11 @@ void SendPanel::editorChanged()
 {
     const SendMode current = mode();
     if (!m_programSetsText && isTextMode(current) && !m_editor->isReadOnly()) {
-        // The text last sent is no draft: it comes back on its own.
+        // The text last sent comes back on its own, and an emptied editor holds nothing to keep: both
+        // leave the draft as it was, so an undo or a slip of Ctrl+A and Delete never loses it. Only
+        // sending it ends a draft.
         const QString text = Controls::editorText(m_editor);
-        if (m_drafts.set(current, text == m_lastText[size_t(current)] ? QString() : text))
+        if (!text.isEmpty() && text != m_lastText[size_t(current)] && m_drafts.set(current, text))
             m_keepDraft.start();
     }
     showDraftOffer();
@@ -335,7 +337,14 @@ void SendPanel::restoreDraft()
     const QString draft = m_drafts.draft(mode());
     if (draft.isEmpty() || m_editor->isReadOnly())
         return;
-    setShownText(draft);
+    // As one edit, so that Ctrl+Z brings back the text it replaced.
+    QTextCursor all(m_editor->document());
+    all.select(QTextCursor::Document);
+    QString lines = draft;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_programSetsText = true;
+    all.insertText(lines);
+    m_programSetsText = false;
     m_editor->moveCursor(QTextCursor::End);
     m_editor->setFocus();
 }
