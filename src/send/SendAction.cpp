@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kMaxScrollCharacters = 2000;
 const QString kErrorTitle = QStringLiteral("错误");
 
 int listRows(SendMode mode)
@@ -101,7 +100,7 @@ std::optional<SendPlan> SendAction::scrollText(const SendInputs& in, int seconds
         return std::nullopt;
     }
     const std::optional<AddressTarget> to = resolveAddress();
-    if (!to)
+    if (!to || !goesOnAirAsShown(in.editorText))
         return std::nullopt;
     SendPlan plan;
     plan.to = *to;
@@ -312,18 +311,28 @@ std::optional<SendAction::Prepared> SendAction::builtInStaticText(const SendInpu
         return std::nullopt;
     }
     // The frame carries the byte count in one byte.
-    if (text.size() > 255) {
+    if (text.size() > kMaxStaticTextBytes) {
         m_prompter.critical(QStringLiteral("输入的字符太多，编码后超过255个字节，请减少字符"), kErrorTitle);
         return std::nullopt;
     }
     const std::optional<StaticPlacement> at = placement(in);
-    if (!at)
+    if (!at || !goesOnAirAsShown(in.editorText))
         return std::nullopt;
     Prepared p;
     p.plan.parts = {staticTextFrame(to, captionFontOf(in.mode), quint8(in.lineSpacing), *at, quint8(text.size())), text};
     p.remembered = in.editorText;
     p.summary = in.editorText;
     return p;
+}
+
+bool SendAction::goesOnAirAsShown(const QString& text)
+{
+    // The device would show a full-width question mark for each of these, without a word.
+    const QStringList unshowable = UnshowableCharacters(text);
+    if (unshowable.isEmpty())
+        return true;
+    return m_prompter.confirm(
+        QStringLiteral("以下字符设备无法显示：%1，仍然发送吗？").arg(unshowable.join(QLatin1Char(' '))));
 }
 
 void SendAction::remember(SendMode mode, const QString& text)

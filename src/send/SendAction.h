@@ -98,8 +98,9 @@ public:
 
     // The three steps at once: prepare, transmit, finish.
     SendResult run(const SendInputs& in, const Resolver& resolveAddress);
-    // Checks, the picture dialog, rendering and addressing: everything that can refuse or ask,
-    // before the port is touched. Nothing when refused (the operator was told).
+    // Checks, the question about characters the devices cannot show, the picture dialog, rendering
+    // and addressing: everything that can refuse or ask, before the port is touched. Nothing when
+    // refused (the operator was told).
     std::optional<SendPlan> prepare(const SendInputs& in, const Resolver& resolveAddress);
     // After the plan went out: the memo of the mode's last text and its display settings.
     SendResult finish(const SendInputs& in, const SendPlan& plan);
@@ -122,6 +123,9 @@ private:
     std::optional<Prepared> temporaryPicture(const SendInputs& in, const AddressTarget& to);
     std::optional<Prepared> builtInStaticText(const SendInputs& in, const AddressTarget& to);
     static LinePlan dotsPlan(const AddressTarget& to, const StaticPlacement& at, const DotMatrix& dots);
+    // Built-in fonts only: asks whether to send a text with characters the devices' code page
+    // lacks. Custom-font text is drawn as dots and shows every character.
+    bool goesOnAirAsShown(const QString& text);
     void remember(SendMode mode, const QString& text);
     void saveParams(const SendInputs& in);
     std::optional<StaticPlacement> placement(const SendInputs& in);

@@ -12,3 +12,7 @@ inline constexpr int kMaxVerticalPosition = 590;
 // text in a built-in font takes 255 bytes. A little more, so that a text just over the scrolling
 // limit still meets its message.
 inline constexpr int kMaxSendEditorCharacters = 2100;
+// Glyphs one scrolling text carries (each CR or LF counts half).
+inline constexpr int kMaxScrollCharacters = 2000;
+// Bytes of static text in a built-in font: the frame carries the count in one byte.
+inline constexpr int kMaxStaticTextBytes = 255;

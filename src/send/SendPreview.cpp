@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMaxScrollCharacters = 2000;
-
 CommandWrites dotsWrites(WorkCanvas& canvas, ImageUse use, const StaticPlacement& at,
                          const PictureOptions& options)
 {
@@ -47,7 +45,7 @@ CommandWrites builtInStaticText(const SendInputs& in)
     const QByteArray text = fromHexText(EncodeCaptionLines(wrapped.text));
     if (text.isEmpty())
         return {{}, QStringLiteral("没有要发送的文字，请先输入文字")};
-    if (text.size() > 255)
+    if (text.size() > kMaxStaticTextBytes)
         return {{}, QStringLiteral("输入的字符太多，编码后超过255个字节，请减少字符")};
     QString refusal;
     const std::optional<StaticPlacement> at = staticPlacementOf(in, &refusal);

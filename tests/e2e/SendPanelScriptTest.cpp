@@ -57,6 +57,34 @@ TEST_F(SendPanelScript, ScrollTextInBroadcastKeepsTheTextAsTyped)
     EXPECT_EQ(sim.device(0).scrollText, QByteArray::fromHex("C4E3BAC3A1A1A3C1A3C2"));
 }
 
+// The question before characters the devices cannot show is answered from the script; the draft
+// one run leaves is offered by the next, which still starts on the text last sent.
+TEST_F(SendPanelScript, CharacterQuestionAndDraftsAcrossRuns)
+{
+    const ScriptRun first = run(QStringLiteral("set RichTextBox1(0) 欢迎😀光临€\nanswer No\nclick Command25(0)\n"
+                                               "show StatusLine\n"
+                                               "set RichTextBox1(0) 欢迎光临\nclick Command25(0)\n"
+                                               "set RichTextBox1(0) 明天见😀\nclose\n"));
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    EXPECT_EQ(first.linesStarting("msgbox"),
+              QStringList{QStringLiteral(R"(msgbox icon=question title="" text="以下字符设备无法显示：😀 €，仍然发送吗？" answer=No)")});
+    EXPECT_EQ(first.linesStarting("show StatusLine"),
+              QStringList{QStringLiteral(R"(show StatusLine caption="刷新发送（滚动—内置大号字库） → 广播，未发送" visible=1 enabled=1)")});
+    EXPECT_EQ(received(17), "5A 5B FF 22 00 00 00 00 08 BB B6 D3 AD B9 E2 C1 D9");
+
+    const ScriptRun second = run(QStringLiteral("show RichTextBox1(0)\nshow DraftOffer\nclick DraftOffer\n"
+                                                "show RichTextBox1(0)\nanswer Yes\nclick Command25(0)\nshow DraftOffer\n"));
+    ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
+    EXPECT_EQ(second.linesStarting("show"),
+              (QStringList{QStringLiteral(R"(show RichTextBox1(0) text="欢迎光临" visible=1 enabled=1)"),
+                           QStringLiteral(R"(show DraftOffer caption="恢复未发送的草稿" visible=1 enabled=1)"),
+                           QStringLiteral(R"(show RichTextBox1(0) text="明天见😀" visible=1 enabled=1)"),
+                           QStringLiteral(R"(show DraftOffer caption="恢复未发送的草稿" visible=0 enabled=1)")}));
+    EXPECT_EQ(second.linesStarting("msgbox").size(), 1);
+    EXPECT_EQ(received(17 + 17), "5A 5B FF 22 00 00 00 00 08 BB B6 D3 AD B9 E2 C1 D9 "
+                                 "5A 5B FF 22 00 00 00 00 08 C3 F7 CC EC BC FB A3 BF");
+}
+
 TEST_F(SendPanelScript, TwoThousandCharactersAreSentOneMoreIsRefused)
 {
     const QString limit = repeat("中", 2000);

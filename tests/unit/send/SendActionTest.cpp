@@ -163,6 +163,65 @@ TEST_F(SendActionOverPty, CustomFontTextIsRenderedAndSentAsDots)
     EXPECT_TRUE(QFile::exists(dirs.saveFile("user_char_cs.txt")));
 }
 
+// Text in a built-in font with characters the devices' code page lacks: the operator is asked first;
+// No sends and keeps nothing, Yes sends the full-width question marks the device will show. Text in a
+// desktop font is drawn as dots and shows every character, so it is not asked about.
+TEST_F(SendActionOverPty, CharactersTheDevicesLackAreAskedAbout)
+{
+    const struct
+    {
+        const char* name;
+        SendMode mode;
+        const char* text;
+        const char* question;  // "" when none comes
+        MsgAnswer answer;
+        const char* written;   // hex, "" for nothing
+    } cases[] = {
+        {"scroll, no", SendMode::ScrollSmallFont, "欢迎😀光临€😀", "以下字符设备无法显示：😀 €，仍然发送吗？",
+         MsgAnswer::No, ""},
+        {"scroll, yes", SendMode::ScrollLargeFont, "欢迎😀光临€", "以下字符设备无法显示：😀 €，仍然发送吗？",
+         MsgAnswer::Yes, "5A 5B FF 22 00 00 00 00 0C BB B6 D3 AD A3 BF B9 E2 C1 D9 A3 BF"},
+        {"static, yes", SendMode::StaticLargeFont, "€😀中", "以下字符设备无法显示：€ 😀，仍然发送吗？", MsgAnswer::Yes,
+         "5A 5B FF 23 00 00 05 03 00 96 30 06 A3 BF A3 BF D6 D0"},
+        {"static, no", SendMode::StaticSmallFont, "😀", "以下字符设备无法显示：😀，仍然发送吗？", MsgAnswer::No, ""},
+        {"a typed full-width question mark shows", SendMode::ScrollLargeFont, "？", "", MsgAnswer::No,
+         "5A 5B FF 22 00 00 00 00 02 A3 BF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.messages.clear();
+        prompter.answers = {c.answer};
+        SendInputs in;
+        in.mode = c.mode;
+        in.editorText = QString::fromUtf8(c.text);
+        const std::string written = c.written;
+        const SendResult result = send(in, AddressTarget{});
+        EXPECT_EQ(result.sent, !written.empty());
+        EXPECT_EQ(result.lastText.has_value(), !written.empty()); // a text not sent is not kept as sent
+        if (*c.question) {
+            ASSERT_EQ(prompter.messages.size(), 1);
+            EXPECT_EQ(prompter.messages[0].text, QString::fromUtf8(c.question));
+            EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::YesNo);
+            // Enter on the box keeps the garbled text off the air.
+            EXPECT_EQ(prompter.messages[0].defaultAnswer, MsgAnswer::No);
+        } else {
+            EXPECT_TRUE(prompter.messages.isEmpty());
+        }
+        EXPECT_EQ(line(written.empty() ? 1 : int(written.size() + 1) / 3), written);
+    }
+
+    // Custom-font text is drawn as dots: every character shows, nothing to ask.
+    prompter.messages.clear();
+    prompter.answers.clear();
+    SendInputs custom;
+    custom.mode = SendMode::StaticCustomFont;
+    custom.editorText = QString::fromUtf8("欢迎😀");
+    custom.customLines = {custom.editorText};
+    custom.customStyle.family = QStringLiteral("WenQuanYi Zen Hei");
+    EXPECT_TRUE(send(custom, AddressTarget{}).sent) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
 // The send action on a port that fails or stalls, on a test clock: the send ends with one message,
 // and nothing is remembered as sent (no memo, no parameter file, no countdown).
 class SendActionOnFaultyPort : public ::testing::Test

@@ -10,6 +10,7 @@
 #include "send/SendLimits.h"
 #include "send/SendPreview.h"
 #include "send/StaticParamFile.h"
+#include "send/TextUse.h"
 #include "engine/LineSession.h"
 #include "ui/shell/AddressSource.h"
 #include "ui/shell/CommandGuard.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -43,6 +45,8 @@ const QString kCaptionPrefix = QStringLiteral("当前发送模式 >> ");
 const QString kPictureOptionsFile = QStringLiteral("ls_pic_dots.txt");
 constexpr int kKeepOptionsAfterMs = 500;
 const QColor kCountdownColour(255, 128, 128);
+// Long enough that a typist's pauses between words do not each write the file.
+constexpr int kKeepDraftAfterMs = 1000;
 
 QString recordFileName(SendMode mode)
 {
@@ -68,9 +72,15 @@ void selectIfValid(QComboBox* list, int index)
 } // namespace
 
 SendPanel::SendPanel(QWidget* form, PanelContext& context)
-    : WorkPanel(form), m_context(context), m_pictureChoice(context.dirs, kPictureOptionsFile, ImageUse::SendPicture)
+    : WorkPanel(form), m_context(context),
+      m_drafts(context.dirs.saveFile(QString::fromLatin1(SendDrafts::kFileName))),
+      m_pictureChoice(context.dirs, kPictureOptionsFile, ImageUse::SendPicture)
 {
     buildControls(form);
+    m_keepDraft.setSingleShot(true);
+    m_keepDraft.setInterval(kKeepDraftAfterMs);
+    connect(&m_keepDraft, &QTimer::timeout, this, &SendPanel::keepDraft);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &SendPanel::editorChanged);
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, &SendPanel::countdownTick);
 
@@ -88,6 +98,12 @@ SendPanel::SendPanel(QWidget* form, PanelContext& context)
         connect(b, &QAbstractButton::toggled, this, changed);
 }
 
+SendPanel::~SendPanel()
+{
+    if (m_keepDraft.isActive())
+        keepDraft();
+}
+
 void SendPanel::buildControls(QWidget* form)
 {
     using namespace Controls;
@@ -98,6 +114,26 @@ void SendPanel::buildControls(QWidget* form)
     m_editor = Controls::cappedEditor(m_frame, QStringLiteral("RichTextBox1(0)"), kMaxSendEditorCharacters, 120, 360,
                                       6855, 1920);
     m_editor->viewport()->installEventFilter(this);
+    m_editor->installEventFilter(this); // Ctrl+Enter
+    // On the caption's row, flush with the editor's right edge: the room above the editor.
+    m_draftOffer =
+        clickLabel(m_frame, QStringLiteral("DraftOffer"), QStringLiteral("恢复未发送的草稿"), 4975, 0, 2000, 255);
+    m_draftOffer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette link = m_draftOffer->palette();
+    link.setColor(QPalette::WindowText, link.color(QPalette::Link));
+    m_draftOffer->setPalette(link);
+    QFont underlined = m_draftOffer->font();
+    underlined.setUnderline(true);
+    m_draftOffer->setFont(underlined);
+    m_draftOffer->hide();
+    connect(m_draftOffer, &ClickLabel::clicked, this, &SendPanel::restoreDraft);
+    // Between the mode button and the seconds field, which leave a row's room.
+    m_textUse = label(m_frame, QStringLiteral("TextUse"), QString(), 7200, 800, 1900, 250);
+    m_textUse->setAlignment(Qt::AlignCenter);
+    QFont small = m_textUse->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_textUse->setFont(small);
+    m_textUse->hide();
     buildStaticRow();
 
     // Font and direction of custom-font text.
@@ -185,6 +221,7 @@ void SendPanel::buildStaticRow()
 
 void SendPanel::initialise(const QStringList& fonts)
 {
+    m_drafts.load();
     m_modeList->setCurrentIndex(0);
     ModeChange(0);
     clearLastTexts();
@@ -249,14 +286,98 @@ void SendPanel::showSlotLabels()
 void SendPanel::recordUpdated(const QString& recordFile)
 {
     if (recordFileName(mode()) == recordFile)
-        Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
+        setShownText(m_context.records.displayText(recordFile));
 }
 
 void SendPanel::showInEditor(const QString& text)
 {
     // Laying out a long text again costs milliseconds; start-up restores the same text more than once.
     if (Controls::editorText(m_editor) != text)
-        Controls::setEditorText(m_editor, text);
+        setShownText(text);
+}
+
+void SendPanel::setShownText(const QString& text)
+{
+    m_programSetsText = true;
+    Controls::setEditorText(m_editor, text);
+    m_programSetsText = false;
+}
+
+void SendPanel::editorChanged()
+{
+    const SendMode current = mode();
+    if (!m_programSetsText && isTextMode(current) && !m_editor->isReadOnly()) {
+        // The text last sent comes back on its own, and an emptied editor holds nothing to keep: both
+        // leave the draft as it was, so an undo or a slip of Ctrl+A and Delete never loses it. Only
+        // sending it ends a draft.
+        const QString text = Controls::editorText(m_editor);
+        if (!text.isEmpty() && text != m_lastText[size_t(current)] && m_drafts.set(current, text))
+            m_keepDraft.start();
+    }
+    showDraftOffer();
+    showTextUse();
+}
+
+void SendPanel::keepDraft()
+{
+    m_keepDraft.stop();
+    if (!m_drafts.save())
+        qWarning("cannot keep the send editor's draft");
+}
+
+void SendPanel::showDraftOffer()
+{
+    const SendMode current = mode();
+    const QString draft = isTextMode(current) ? m_drafts.draft(current) : QString();
+    m_draftOffer->setVisible(!draft.isEmpty() && !m_editor->isReadOnly() &&
+                             draft != Controls::editorText(m_editor));
+}
+
+void SendPanel::restoreDraft()
+{
+    const QString draft = m_drafts.draft(mode());
+    if (draft.isEmpty() || m_editor->isReadOnly())
+        return;
+    // As one edit, so that Ctrl+Z brings back the text it replaced.
+    QTextCursor all(m_editor->document());
+    all.select(QTextCursor::Document);
+    QString lines = draft;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_programSetsText = true;
+    all.insertText(lines);
+    m_programSetsText = false;
+    m_editor->moveCursor(QTextCursor::End);
+    m_editor->setFocus();
+}
+
+void SendPanel::showTextUse()
+{
+    const std::optional<TextUse> use =
+        TextUseOf(mode(), Controls::editorText(m_editor), m_lineSpacing->currentIndex());
+    m_textUse->setVisible(use.has_value());
+    if (!use)
+        return;
+    const QString unit = use->unit == TextUse::Unit::Bytes ? QStringLiteral("字节") : QStringLiteral("字");
+    m_textUse->setText(QStringLiteral("%1 / %2 %3").arg(use->used).arg(use->limit).arg(unit));
+    switch (mode()) {
+    case SendMode::ScrollLargeFont:
+    case SendMode::ScrollSmallFont:
+        m_textUse->setToolTip(QStringLiteral("滚动字幕最多 %1 个字；每个换行算半个字，末尾的空格和换行不发送").arg(use->limit));
+        break;
+    case SendMode::StaticCustomFont:
+        m_textUse->setToolTip(QStringLiteral("自定义字体的文字按点阵发送，编辑框最多 %1 个字符").arg(use->limit));
+        break;
+    default:
+        m_textUse->setToolTip(
+            QStringLiteral("内置字库的静止文字最多 %1 字节：每个字 2 字节，每个换行 1 字节"
+                           "（大号字每行 16 个字、小号字 24 个字后自动换行）")
+                .arg(use->limit));
+        break;
+    }
+    QPalette palette = QApplication::palette();
+    if (use->over())
+        palette.setColor(QPalette::WindowText, Qt::red);
+    m_textUse->setPalette(palette);
 }
 
 SendMode SendPanel::mode() const
@@ -270,6 +391,18 @@ bool SendPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove && (watched == m_send[0] || watched == m_send[1]) &&
         m_modeList->isVisible())
         m_modeList->hide();
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            // What the editor holds goes out as "刷新发送" would send it; never a line break.
+            if (m_send[0]->isEnabled())
+                SendActionClicked(0);
+            else
+                QApplication::beep(); // the line is busy, as the button shows
+            return true;
+        }
+    }
     if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // Let the editor place the caret first, then pick the row as a click does.
@@ -316,7 +449,10 @@ void SendPanel::ModeChange(int index)
     applyModeControls(mode);
     if (mode == SendMode::StaticCustomFont)
         copyToHolder();
-    if (!fillEditor(mode))
+    const bool filled = fillEditor(mode);
+    showDraftOffer();
+    showTextUse();
+    if (!filled)
         return;
     showModeCaption();
     restoreStaticParams(mode);
@@ -415,7 +551,7 @@ void SendPanel::restoreLastText(SendMode mode)
         // A stored-message list left in the now writable editor would go out as a caption at the
         // next click: a text mode with nothing to restore starts empty instead.
         if (m_editorShowsList)
-            m_editor->clear();
+            setShownText(QString());
         m_editorShowsList = false;
         return;
     }
@@ -430,7 +566,7 @@ void SendPanel::showList(const QString& recordFile)
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     setEditorLocked(true);
-    Controls::setEditorText(m_editor, m_context.records.displayText(recordFile));
+    setShownText(m_context.records.displayText(recordFile));
     m_editorShowsList = true;
 }
 
@@ -522,16 +658,17 @@ void SendPanel::VerticalText(bool vertical)
         m_horizontalText = Controls::editorText(m_editor);
         down->setEnabled(false);
         const QString turned = TransposeVertical(holder.lines());
-        Controls::setEditorText(m_editor, turned);
+        setShownText(turned);
         holder.setText(turned);
         setEditorLocked(true);
         QPalette inactive = m_editor->palette();
         inactive.setColor(QPalette::Base, QApplication::palette().color(QPalette::Inactive, QPalette::Mid));
         m_editor->setPalette(inactive);
+        showDraftOffer();
     } else {
         setEditorLocked(false);
         m_editor->setPalette(QApplication::palette());
-        Controls::setEditorText(m_editor, m_horizontalText);
+        setShownText(m_horizontalText);
         down->setEnabled(true);
         down->setChecked(false);
         m_across->setChecked(true);
@@ -610,6 +747,11 @@ void SendPanel::SendActionClicked(int button)
         const SendResult result = finisher.finish(in, plan);
         if (result.lastText)
             self->m_lastText[size_t(current)] = *result.lastText;
+        // The text is on air now; a draft typed after it was sent stays.
+        if (self->m_drafts.draft(current) == in.editorText && self->m_drafts.set(current, QString())) {
+            self->keepDraft();
+            self->showDraftOffer();
+        }
         if (result.countdownSeconds > 0)
             self->startCountdown(result.countdownSeconds);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "send/SendAction.h"
+#include "send/SendDrafts.h"
 #include "send/SendMode.h"
 #include "ui/shell/WorkPanel.h"
 #include "ui/widgets/PictureChoice.h"
@@ -11,6 +12,7 @@
 #include <array>
 
 struct PanelContext;
+class ClickLabel;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -28,6 +30,8 @@ class SendPanel : public WorkPanel
     Q_OBJECT
 public:
     SendPanel(QWidget* form, PanelContext& context);
+    // A draft typed just before the window closed is kept all the same.
+    ~SendPanel() override;
 
     QGroupBox* frame() const override { return m_frame; }
     void opened() override;
@@ -64,6 +68,8 @@ public:
     void recordUpdated(const QString& recordFile);
     // Shows a text in the send editor (the font library download shows its file there).
     void showInEditor(const QString& text);
+    // Puts the mode's unsent draft back in the editor ("恢复未发送的草稿").
+    void restoreDraft();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,6 +99,13 @@ private:
     void countdownTick();
     void setEditorLocked(bool locked);
     void showSlotLabels();
+    // Every text the program itself puts in the editor goes through here, so that only what the
+    // operator types becomes a draft.
+    void setShownText(const QString& text);
+    void editorChanged();
+    void keepDraft();
+    void showDraftOffer();
+    void showTextUse();
 
     PanelContext& m_context;
     QGroupBox* m_frame = nullptr;
@@ -130,6 +143,14 @@ private:
     std::array<QString, kSendModeCount> m_lastText;
     QString m_horizontalText; // custom-font text kept while the editor shows it in columns
     bool m_editorShowsList = false; // the editor holds a record file's list, not a text
+
+    // The operator's unsent texts; written a moment after typing stops, so that a crash loses
+    // at most that moment.
+    SendDrafts m_drafts;
+    QTimer m_keepDraft;
+    bool m_programSetsText = false;
+    ClickLabel* m_draftOffer = nullptr;
+    QLabel* m_textUse = nullptr; // characters used of the mode's limit
 
     PictureChoice m_pictureChoice; // the temporary picture's options and preview picture
     QTimer m_keepOptions;
