@@ -29,6 +29,7 @@ constexpr PanelHelp kPanelFiles[] = {
     {CurrentPanel::StaticContent, "edit_jztw_readme.txt", u"编辑静止图文及台标"},
     {CurrentPanel::ShortcutEditor, "edit_zhkj_readme.txt", u"编辑组合滚动快捷"},
     {CurrentPanel::MessageEditor, "edit_dx_readme.txt", u"编辑滚动图文短信"},
+    {CurrentPanel::Rundown, "rundown_readme.txt", u"节目单"},
 };
 
 } // namespace

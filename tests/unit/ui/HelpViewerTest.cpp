@@ -23,6 +23,7 @@ TEST(HelpTopics, ByPanelAndSendMode)
         {CurrentPanel::StaticContent, 3, "edit_jztw_readme.txt", "编辑静止图文及台标"},
         {CurrentPanel::ShortcutEditor, 0, "edit_zhkj_readme.txt", "编辑组合滚动快捷"},
         {CurrentPanel::MessageEditor, -1, "edit_dx_readme.txt", "编辑滚动图文短信"},
+        {CurrentPanel::Rundown, 2, "rundown_readme.txt", "节目单"},
         {CurrentPanel::Send, 0, "gd_nzzk_readme.txt", "模式文字"},
         {CurrentPanel::Send, 1, "gd_nzzk_readme.txt", "模式文字"},
         {CurrentPanel::Send, 2, "fstwdx_readme.txt", "模式文字"},
