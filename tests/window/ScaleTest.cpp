@@ -32,7 +32,7 @@ TEST_F(Scale, EveryPartLandsAtTheScreensScale)
         int left, top, width;
     } parts[] = {
         {"Frame12", 120, 1710, 9255}, // placed by the panel button at start-up
-        {"Command26", 120 + 2 * (1505 + 45), 840, 1505}, // third of six in the row
+        {"Command26", 120 + 2 * (1308 + 45), 840, 1813}, // six in the row, each as wide as its caption
         {"Frame2", 120, 1320, 6000},
         {"StatusLine", 120, 5740, 9255},
         {"Command10", 2700, 160, 1080},

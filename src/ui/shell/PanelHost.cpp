@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 struct PanelButton
@@ -53,12 +55,22 @@ void PanelHost::placeButtonsAsShipped()
 
 void PanelHost::placeButtonsInRow(int top, int height)
 {
-    // In the order of the work panels, as wide as the work area.
-    constexpr int kLeft = 120, kWidth = 9255, kGap = 45;
-    const int width = (kWidth - (kPanelCount - 1) * kGap) / kPanelCount;
+    // In the order of the work panels, as wide as the work area; each button as wide as its caption
+    // needs, so that six fit at 96 dpi ("节目单" counts as its caption with the item count).
+    constexpr int kLeft = 120, kWidth = 9255, kGap = 45, kPadding = 300, kShortestCaption = 6;
+    std::array<int, kPanelCount> characters{};
+    int total = 0;
     for (int i = 0; i < kPanelCount; ++i) {
-        Controls::place(m_buttons[size_t(i)], kLeft + i * (width + kGap), top, width, height);
+        characters[size_t(i)] = std::max(int(QString::fromUtf8(kPanelButtons[i].caption).size()), kShortestCaption);
+        total += characters[size_t(i)];
+    }
+    const int perCharacter = kWidth - (kPanelCount - 1) * kGap - kPanelCount * kPadding;
+    int left = kLeft;
+    for (int i = 0; i < kPanelCount; ++i) {
+        const int width = kPadding + perCharacter * characters[size_t(i)] / total;
+        Controls::place(m_buttons[size_t(i)], left, top, width, height);
         m_buttons[size_t(i)]->show();
+        left += width + kGap;
     }
 }
 
