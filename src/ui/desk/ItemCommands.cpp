@@ -2,6 +2,8 @@
 
 #include "common/Prompter.h"
 #include "common/TextFile.h"
+#include "common/WallClock.h"
+#include "desk/ScheduleRunner.h"
 #include "content/StaticDownload.h"
 #include "device/Maintenance.h"
 #include "ui/panels/static/StaticPanel.h"
@@ -203,7 +205,24 @@ QString itemCommandWords(const RundownItem& item)
     return item.label.isEmpty() || item.label == words ? words : words + QStringLiteral("：") + item.label;
 }
 
-ItemCommands::ItemCommands(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas, TextHolder& holder,
+SendRecord missedRun(const RundownItem& item, const QDateTime& at, const LinePlace& place)
+{
+    SendRecord missed;
+    missed.at = at;
+    missed.source = SendSource::Schedule;
+    missed.command = itemCommandWords(item);
+    missed.target = targetText(item.target);
+    missed.port = QStringLiteral("COM%1").arg(place.portNumber);
+    missed.device = place.devicePath;
+    missed.baud = place.baud();
+    missed.outcome = SendOutcome::Missed;
+    missed.summary = item.inputs.text;
+    missed.error = QStringLiteral("错过定时，未补发");
+    missed.replay = replayToJson(item);
+    return missed;
+}
+
+ItemCommands::ItemCommands(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas, TextHolder* holder,
                            CommandGuard& guard)
     : m_prompter(prompter), m_dirs(dirs), m_canvas(canvas), m_holder(holder), m_guard(guard)
 {
@@ -243,17 +262,34 @@ quint64 ItemCommands::submit(const RundownItem& item, CommandSource source, Line
     return m_guard.submit(std::move(*built.command), std::move(done));
 }
 
+quint64 ItemCommands::submitScheduled(const RundownItem& item, const QDateTime& at, const WallClock& clock,
+                                      LineQueue::Done done)
+{
+    const WallClock* wall = &clock;
+    return submit(item, CommandSource::Schedule, std::move(done), [at, wall](LineCommand& command) {
+        command.run = [at, wall, run = std::move(command.run)](LineSession& session) {
+            if (at.msecsTo(wall->nowUtc()) > kRunLatenessMs)
+                return CommandResult::of(Outcome::Late);
+            return run(session);
+        };
+    });
+}
+
 std::optional<LineCommand> ItemCommands::sendPanelCommand(const RundownItem& item, Prompter& prompter)
 {
     std::optional<SendInputs> in = sendInputsOf(item);
     if (!in)
         return std::nullopt;
     if (in->mode == SendMode::StaticCustomFont) {
+        if (!m_holder) {
+            prompter.critical(QStringLiteral("没有屏幕时不能绘制自定义字体文字"));
+            return std::nullopt;
+        }
         // As the send panel lays it out: wide enough that none of the text's own lines wraps.
-        const TextHolder::Restorer keep(m_holder);
-        m_holder.setText(in->editorText);
-        m_holder.setWidth(Twips::toPx(10000));
-        in->customLines = m_holder.lines();
+        const TextHolder::Restorer keep(*m_holder);
+        m_holder->setText(in->editorText);
+        m_holder->setWidth(Twips::toPx(10000));
+        in->customLines = m_holder->lines();
     }
     SendAction action(prompter, m_dirs, m_canvas);
     PictureOptions options;

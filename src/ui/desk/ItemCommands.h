@@ -5,6 +5,7 @@
 #include "link/Addressing.h"
 #include "send/SendAction.h"
 #include "store/RundownItem.h"
+#include "store/SendRecord.h"
 
 #include <QString>
 
@@ -14,6 +15,7 @@ class CommandGuard;
 class ProgramDirs;
 class Prompter;
 class TextHolder;
+class WallClock;
 class WorkCanvas;
 
 // What the send panel holds as a rundown item; nothing for a mode the rundown cannot keep.
@@ -24,6 +26,8 @@ AddressTarget addressTargetOf(const RundownTarget& target);
 RundownTarget rundownTargetOf(const AddressTarget& target);
 // The command in the history's words: "滚动字幕：欢迎光临".
 QString itemCommandWords(const RundownItem& item);
+// The history's row for a scheduled run that was missed: never sent, on the line it would have gone to.
+SendRecord missedRun(const RundownItem& item, const QDateTime& at, const LinePlace& place);
 
 // How a rundown item becomes a command on the line: the same checks, drawing and bytes as the
 // panel it came from. An item taken by the operator is refused with the panel's own box; a run
@@ -31,7 +35,8 @@ QString itemCommandWords(const RundownItem& item);
 class ItemCommands
 {
 public:
-    ItemCommands(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas, TextHolder& holder,
+    // Without a holder (no screen), custom-font text is refused: it cannot be laid out.
+    ItemCommands(Prompter& prompter, const ProgramDirs& dirs, WorkCanvas& canvas, TextHolder* holder,
                  CommandGuard& guard);
 
     struct Built
@@ -46,6 +51,11 @@ public:
     quint64 submit(const RundownItem& item, CommandSource source, LineQueue::Done done = {},
                    const std::function<void(LineCommand&)>& shape = {});
 
+    // A scheduled run due at `at`: queued as the schedule's; when it has waited for a busy line more
+    // than a minute by `clock` it ends unsent as late (recorded as missed), never sent late.
+    quint64 submitScheduled(const RundownItem& item, const QDateTime& at, const WallClock& clock,
+                            LineQueue::Done done = {});
+
 private:
     std::optional<LineCommand> sendPanelCommand(const RundownItem& item, Prompter& prompter);
     std::optional<LineCommand> staticPicture(const RundownItem& item, Prompter& prompter);
@@ -54,6 +64,6 @@ private:
     Prompter& m_prompter;
     const ProgramDirs& m_dirs;
     WorkCanvas& m_canvas;
-    TextHolder& m_holder;
+    TextHolder* m_holder;
     CommandGuard& m_guard;
 };

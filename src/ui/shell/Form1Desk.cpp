@@ -50,7 +50,7 @@ void Form1::buildDesk()
         m_systemClock = std::make_unique<SystemWallClock>();
         m_wallClock = m_systemClock.get();
     }
-    m_itemCommands = std::make_unique<ItemCommands>(m_services.prompter, m_services.dirs, m_canvas, m_holder, m_guard);
+    m_itemCommands = std::make_unique<ItemCommands>(m_services.prompter, m_services.dirs, m_canvas, &m_holder, m_guard);
     m_rundown = new RundownPanel(m_context, *m_itemCommands, *m_wallClock, m_page);
     m_host->addPanel(CurrentPanel::Rundown, m_rundown);
 
@@ -67,20 +67,7 @@ void Form1::buildDesk()
     hooks.items = [this] { return m_rundown->items(); };
     hooks.run = [this](const RundownItem& item, const QDateTime& at) { m_rundown->runScheduled(item, at); };
     hooks.missed = [this](const RundownItem& item, const QDateTime& at) {
-        SendRecord missed;
-        missed.at = at;
-        missed.source = SendSource::Schedule;
-        missed.command = itemCommandWords(item);
-        missed.target = targetText(item.target);
-        const LinePlace place = m_guard.place();
-        missed.port = QStringLiteral("COM%1").arg(place.portNumber);
-        missed.device = place.devicePath;
-        missed.baud = place.baud();
-        missed.outcome = SendOutcome::Missed;
-        missed.summary = item.inputs.text;
-        missed.error = QStringLiteral("错过定时，未补发");
-        missed.replay = replayToJson(item);
-        m_history->recordSend(missed);
+        m_history->recordSend(missedRun(item, at, m_guard.place()));
     };
     hooks.claim = [this](qint64 id, const QDateTime& at) { return m_rundown->claimScheduledRun(id, at); };
     hooks.checked = [this](const QDateTime& at) {

@@ -359,21 +359,10 @@ void RundownPanel::takeNext()
 void RundownPanel::runScheduled(const RundownItem& item, const QDateTime& at)
 {
     QPointer<RundownPanel> self(this);
-    const WallClock* clock = &m_clock;
-    m_commands.submit(
-        item, CommandSource::Schedule,
-        [self, item](const CommandReport& report) {
-            if (self && wentOut(report.result.outcome))
-                self->markOnAir(item);
-        },
-        [at, clock](LineCommand& command) {
-            // A run that waited more than a minute for a busy line is missed, not sent late.
-            command.run = [at, clock, run = std::move(command.run)](LineSession& session) {
-                if (at.msecsTo(clock->nowUtc()) > 60 * 1000)
-                    return CommandResult::of(Outcome::Late);
-                return run(session);
-            };
-        });
+    m_commands.submitScheduled(item, at, m_clock, [self, item](const CommandReport& report) {
+        if (self && wentOut(report.result.outcome))
+            self->markOnAir(item);
+    });
 }
 
 bool RundownPanel::claimScheduledRun(qint64 id, const QDateTime& at)
