@@ -205,6 +205,20 @@ QString itemCommandWords(const RundownItem& item)
     return item.label.isEmpty() || item.label == words ? words : words + QStringLiteral("：") + item.label;
 }
 
+std::function<CommandResult(LineSession&)> sendPlanRun(SendPlan plan)
+{
+    // The devices do not answer anything the send panel sends.
+    return [plan = std::move(plan)](LineSession& session) {
+        const bool sent = TransmitSendPlan(session.link(), session.clock(), plan, [&session](bool started) {
+            if (!started)
+                return session.hideProgress();
+            session.showProgress(QStringLiteral("正在发送请稍等..."));
+            session.followTransfer();
+        });
+        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
+    };
+}
+
 SendRecord missedRun(const RundownItem& item, const QDateTime& at, const LinePlace& place)
 {
     SendRecord missed;
@@ -302,15 +316,7 @@ std::optional<LineCommand> ItemCommands::sendPanelCommand(const RundownItem& ite
     LineCommand command = m_guard.command(itemCommandWords(item));
     command.target = CommandGuard::describe(plan->to);
     command.summary = plan->summary;
-    command.run = [plan = *plan](LineSession& session) {
-        const bool sent = TransmitSendPlan(session.link(), session.clock(), plan, [&session](bool started) {
-            if (!started)
-                return session.hideProgress();
-            session.showProgress(QStringLiteral("正在发送请稍等..."));
-            session.followTransfer();
-        });
-        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
-    };
+    command.run = sendPlanRun(*plan);
     return command;
 }
 

@@ -26,6 +26,8 @@ AddressTarget addressTargetOf(const RundownTarget& target);
 RundownTarget rundownTargetOf(const AddressTarget& target);
 // The command in the history's words: "滚动字幕：欢迎光临".
 QString itemCommandWords(const RundownItem& item);
+// A send panel's plan on the line, with its progress for a long transfer.
+std::function<CommandResult(LineSession&)> sendPlanRun(SendPlan plan);
 // The history's row for a scheduled run that was missed: never sent, on the line it would have gone to.
 SendRecord missedRun(const RundownItem& item, const QDateTime& at, const LinePlace& place);
 

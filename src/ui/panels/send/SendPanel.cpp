@@ -729,16 +729,7 @@ void SendPanel::SendActionClicked(int button)
     command.summary = plan->summary;
     if (const std::optional<RundownItem> item = itemFromSend(in, plan->to))
         command.replay = replayToJson(*item);
-    // The devices do not answer anything the send panel sends.
-    command.run = [plan = *plan](LineSession& session) {
-        const bool sent = TransmitSendPlan(session.link(), session.clock(), plan, [&session](bool started) {
-            if (!started)
-                return session.hideProgress();
-            session.showProgress(QStringLiteral("正在发送请稍等..."));
-            session.followTransfer();
-        });
-        return session.result(sent ? Outcome::Unconfirmed : Outcome::Refused);
-    };
+    command.run = sendPlanRun(*plan);
     QPointer<SendPanel> self(this);
     m_context.guard.submit(std::move(command), [self, in, plan = *plan, current](const CommandReport& report) {
         if (!self || !wentOut(report.result.outcome))
