@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils      # checks the installed desktop entry
   dpkg-dev file           # the Debian package: its dependencies from the libraries it links
   appstream               # checks the package's metainfo
+  qt6-httpserver-dev libqrencode-dev  # the network API and guest page, and its QR code
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/HistoryLog.h"
 #include "engine/LineCommand.h"
-#include "store/HistoryStore.h"
-#include "store/StoreDatabase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +27,8 @@ public:
     void record(const CommandReport& report);
     // The history view ("发送记录") in a window of its own.
     void showView();
-    HistoryStore* store() { return m_history.get(); }
+    HistoryStore* store() { return m_log.store(); }
+    HistoryLog& log() { return m_log; }
 
     // What the history keeps of a command's report.
     static SendRecord recordOf(const CommandReport& report);
@@ -42,8 +42,7 @@ private:
 
     Prompter& m_prompter;
     QWidget* m_owner;
-    StoreDatabase m_db;
-    std::unique_ptr<HistoryStore> m_history;
+    HistoryLog m_log;
     QPointer<QWidget> m_window;
     HistoryPanel* m_view = nullptr;
     bool m_told = false;
