@@ -32,6 +32,7 @@ class Prompter;
 class QGroupBox;
 class QPushButton;
 class QScrollArea;
+class RemotePanel;
 class ScrollParametersPanel;
 class SecondaryWindow;
 class SendPanel;
@@ -73,6 +74,8 @@ public:
     Lines& lines() { return m_lines; }
     CommandGuard& guard() { return m_guard; }
     HistoryRecorder& history() { return *m_history; }
+    // The network server and the guests' messages, in a window of their own.
+    RemotePanel& remote() { return *m_remote; }
     // The report, help and address window.
     Form2* form2() const;
     // The please-wait window of the running command.
@@ -177,6 +180,7 @@ private:
     QPushButton* m_previewButton = nullptr; // opens the preview (full layout)
     QPushButton* m_historyButton = nullptr; // opens the history (full layout)
     HistoryRecorder* m_history = nullptr;   // every command's report, kept
+    RemotePanel* m_remote = nullptr;
     PreviewWindow* m_preview = nullptr;
     WorkPanel* m_previewPanel = nullptr;
     WindowLayout m_layout = WindowLayout::Full;
