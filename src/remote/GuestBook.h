@@ -44,11 +44,12 @@ public:
     static constexpr int kPhoneGapMs = 30000;
     static constexpr int kMaxWaiting = 200;
 
-    enum class Verdict { Waiting, Empty, TooLong, WrongPin, Blocked, TooSoon, Full };
+    enum class Verdict { Waiting, Empty, TooLong, Unshowable, WrongPin, Blocked, TooSoon, Full };
     struct Posted
     {
         Verdict verdict = Verdict::Waiting;
         quint64 id = 0;
+        QStringList characters; // the ones the devices cannot show, for Unshowable
     };
 
     explicit GuestBook(Clock& clock, QObject* parent = nullptr);

@@ -373,7 +373,7 @@ bool RemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         case GuestBook::Verdict::Full:
             writeError(responder, ApiError{503, GuestBook::verdictText(posted.verdict), {}});
             break;
-        default: writeError(responder, ApiError{422, GuestBook::verdictText(posted.verdict), {}}); break;
+        default: writeError(responder, ApiError{422, GuestBook::verdictText(posted.verdict), posted.characters}); break;
         }
         return true;
     }
