@@ -69,7 +69,7 @@ HeadlessDesk::HeadlessDesk(const PortMap& ports, const ProgramDirs& dirs, Clock&
     connect(&m_history, &HistoryLog::recorded, this, &HeadlessDesk::logReport);
     connect(&m_lines, &Lines::busyChanged, this, [this] {
         if (m_stopping && !m_lines.anyBusy())
-            emit stopped();
+            finish();
     });
 }
 
@@ -130,11 +130,23 @@ void HeadlessDesk::stop()
         return;
     m_stopping = true;
     logLine(QStringLiteral("正在停止"));
-    m_server.stop();
+    m_server.closeListener();
     // The running command stops between its writes; what waits behind it still runs, briefly.
     m_lines.cancel(0);
     if (!m_lines.anyBusy())
-        emit stopped();
+        finish();
+}
+
+void HeadlessDesk::finish()
+{
+    // After the answers of the last commands, which are queued behind their ends.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_server.finish();
+            emit stopped();
+        },
+        Qt::QueuedConnection);
 }
 
 void HeadlessDesk::logReport(const CommandReport& report, qint64 historyId)

@@ -50,6 +50,7 @@ signals:
 
 private:
     void stop();
+    void finish();
     void logReport(const CommandReport& report, qint64 historyId);
 
     LogPrompter m_prompter;

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -194,6 +195,14 @@ public:
         return static_cast<RequestWatch*>(
             socket->findChild<QObject*>(QLatin1String(RequestWatch::kName), Qt::FindDirectChildrenOnly));
     }
+    void flushAll(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        for (const QPointer<QTcpSocket>& s : std::as_const(m_sockets)) {
+            while (s && s->bytesToWrite() > 0 && !deadline.hasExpired() && s->waitForBytesWritten(int(deadline.remainingTime()))) {
+            }
+        }
+    }
     void closeAll()
     {
         for (const QPointer<QTcpSocket>& s : std::as_const(m_sockets)) {
@@ -280,6 +289,19 @@ void RemoteServer::stop()
     m_guard = nullptr;
     m_token.clear();
     emit listeningChanged(false);
+}
+
+void RemoteServer::finish()
+{
+    if (m_guard)
+        m_guard->flushAll(1000);
+    stop();
+}
+
+void RemoteServer::closeListener()
+{
+    if (m_guard)
+        m_guard->close();
 }
 
 bool RemoteServer::isListening() const

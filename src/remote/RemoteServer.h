@@ -43,6 +43,11 @@ public:
     // Listens on exactly this address; false with the reason when it cannot.
     bool start(const QHostAddress& address, quint16 port, const QByteArray& token, QString* error = nullptr);
     void stop();
+    // Takes no new connections; the open ones still get their answers.
+    void closeListener();
+    // Before the program ends: what is written to the clients goes out (a second at most), then
+    // every connection closes.
+    void finish();
     bool isListening() const;
     quint16 port() const;
     QHostAddress address() const { return m_address; }

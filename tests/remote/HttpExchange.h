@@ -69,8 +69,8 @@ public:
         return r + extraHeaders + "\r\n" + body;
     }
 
-private:
-    HttpReply exchange(const QByteArray& request, int timeoutMs) const
+    // On the caller's thread, blocking: for a server in another process.
+    HttpReply exchange(const QByteArray& request, int timeoutMs = 10000) const
     {
         HttpReply reply;
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -130,6 +130,7 @@ private:
         return reply;
     }
 
+private:
     quint16 m_port;
     quint32 m_from;
 };
