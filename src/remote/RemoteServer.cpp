@@ -195,6 +195,11 @@ public:
         return static_cast<RequestWatch*>(
             socket->findChild<QObject*>(QLatin1String(RequestWatch::kName), Qt::FindDirectChildrenOnly));
     }
+    int openCount()
+    {
+        m_sockets.removeAll(nullptr);
+        return int(m_sockets.size());
+    }
     void flushAll(int ms)
     {
         QDeadlineTimer deadline(ms);
@@ -252,7 +257,7 @@ std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString
 }
 
 RemoteServer::RemoteServer(RemoteDesk& desk, Clock& clock, RemoteLimits limits, QObject* parent)
-    : QAbstractHttpServer(parent), m_desk(desk), m_limits(limits), m_rate(clock, limits.perSecond)
+    : QAbstractHttpServer(parent), m_desk(desk), m_limits(limits), m_rate(clock, limits.perSecond, limits.maxClients)
 {
 }
 
@@ -289,6 +294,11 @@ void RemoteServer::stop()
     m_guard = nullptr;
     m_token.clear();
     emit listeningChanged(false);
+}
+
+int RemoteServer::openConnections() const
+{
+    return m_guard ? m_guard->openCount() : 0;
 }
 
 void RemoteServer::finish()

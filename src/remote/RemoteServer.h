@@ -19,6 +19,7 @@ class RequestGuard;
 struct RemoteLimits
 {
     int perSecond = 10;               // requests a second from one address
+    int maxClients = 4096;            // addresses whose rate is kept; a new one beyond waits
     int maxConnections = 64;          // open at once; one more is answered 503 and closed
     qint64 maxBody = 64 * 1024;       // 413 beyond
     int maxHeader = 8 * 1024;         // the request line and headers; 431 beyond
@@ -51,6 +52,9 @@ public:
     bool isListening() const;
     quint16 port() const;
     QHostAddress address() const { return m_address; }
+    // What the server holds now: open connections and clients whose rate it keeps.
+    int openConnections() const;
+    int rateClients() const { return m_rate.clients(); }
     // The guest page's address as a phone on the same network would type it.
     QString guestPageAddress() const;
 

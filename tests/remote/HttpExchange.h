@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 // An HTTP answer as it came off the wire.
 struct HttpReply
@@ -57,6 +58,25 @@ public:
         return replies;
     }
     HttpReply send(const QByteArray& request, int timeoutMs = 10000) const { return send(QList{request}, timeoutMs).first(); }
+
+    // All at once: each request on its own connection from its own source address (`from` + i),
+    // every connection opened and written before any answer is read.
+    QList<HttpReply> burst(const QList<QByteArray>& requests, const QList<quint32>& from, int timeoutMs = 20000) const
+    {
+        QList<HttpReply> replies(requests.size());
+        QEventLoop loop;
+        std::thread client([&] {
+            std::vector<std::thread> all;
+            for (qsizetype i = 0; i < requests.size(); ++i)
+                all.emplace_back([&, i] { replies[i] = HttpExchange(m_port, from[i]).exchange(requests[i], timeoutMs); });
+            for (std::thread& t : all)
+                t.join();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        client.join();
+        return replies;
+    }
 
     static QByteArray request(const QByteArray& method, const QByteArray& path, const QByteArray& token,
                               const QByteArray& body = {}, const QByteArray& extraHeaders = {})
