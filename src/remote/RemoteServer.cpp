@@ -233,6 +233,9 @@ protected:
             return;
         }
         m_sockets.append(socket);
+        // An answer goes out in several writes; without this the last waits for the client's
+        // delayed acknowledgement of the first.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         new RequestWatch(socket, m_limits, m_parser);
         addPendingConnection(socket);
     }

@@ -20,7 +20,7 @@ struct RemoteLimits
 {
     int perSecond = 10;               // requests a second from one address
     int maxClients = 4096;            // addresses whose rate is kept; a new one beyond waits
-    int maxConnections = 64;          // open at once; one more is answered 503 and closed
+    int maxConnections = 128;         // open at once; one more is answered 503 and closed
     qint64 maxBody = 64 * 1024;       // 413 beyond
     int maxHeader = 8 * 1024;         // the request line and headers; 431 beyond
     int requestMs = 10000;            // from a request's first byte to its last; 408 beyond
