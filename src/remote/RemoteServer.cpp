@@ -80,6 +80,11 @@ public:
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &RequestWatch::timedOut);
         connect(socket, &QTcpSocket::readyRead, this, &RequestWatch::arrived);
+        // Idle from when the last answer has gone out: a command's answer may wait long on a busy line.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (!m_inRequest && !m_refused && m_socket->bytesToWrite() == 0)
+                m_timer.start(m_limits.idleMs);
+        });
         m_timer.start(m_limits.idleMs);
     }
 
@@ -89,7 +94,7 @@ public:
         m_inRequest = false;
         m_inHead = true;
         m_head.clear();
-        m_timer.start(m_limits.idleMs);
+        m_timer.stop();
     }
 
     // Answers and closes: the client reads the answer, then sees the connection end.

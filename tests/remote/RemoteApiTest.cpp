@@ -233,3 +233,27 @@ TEST_F(RemoteTest, FailedCommandAnswers502)
     EXPECT_EQ(reply.json().value(QLatin1String("outcome")).toString(), QStringLiteral("failed"));
     EXPECT_FALSE(reply.json().value(QLatin1String("error")).toString().isEmpty());
 }
+
+namespace {
+
+class SlowClientTest : public RemoteTest
+{
+protected:
+    RemoteLimits limits() const override
+    {
+        RemoteLimits l;
+        l.requestMs = 100;
+        return l;
+    }
+};
+
+} // namespace
+
+TEST_F(SlowClientTest, RequestThatNeverEndsIsAnswered408)
+{
+    // Headers that never end: the server gives up on the request, answers and closes.
+    const HttpReply reply = client().send(QByteArray("POST /api/v1/captions HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    EXPECT_EQ(reply.status, 408);
+    EXPECT_EQ(reply.header("Connection"), "close");
+    EXPECT_TRUE(sim.received().isEmpty());
+}
