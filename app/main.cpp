@@ -2,11 +2,14 @@
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
+#include "remote/HeadlessDesk.h"
+#include "remote/RemoteToken.h"
 #include "sim/MonitorWindow.h"
 #include "sim/SimPty.h"
 #include "sim/SnapshotWriter.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/widgets/QtChinese.h"
+#include "ui/panels/remote/RemotePanel.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/WindowLayout.h"
 #include "ui/script/ScriptPrompter.h"
@@ -77,6 +80,16 @@ struct CommandLine
         QStringLiteral("与 --simulate 一起使用：把模拟设备的画面写入 DIR，每次变化一个 PNG 文件。"),
         QStringLiteral("DIR")};
 
+    const QCommandLineOption remote{QStringLiteral("remote"),
+                                    QStringLiteral("在 ADDRESS:PORT 上启动网络接口和观众留言页（例如 127.0.0.1:8750）。"),
+                                    QStringLiteral("ADDRESS:PORT")};
+    const QCommandLineOption remoteTokenFile{
+        QStringLiteral("remote-token-file"),
+        QStringLiteral("网络接口的访问令牌所在的文件（默认为设置文件夹中的 remote-token，没有时自动生成）。"),
+        QStringLiteral("FILE")};
+    const QCommandLineOption headless{QStringLiteral("headless"),
+                                      QStringLiteral("不打开窗口、不需要显示器：只运行线路和网络接口（须同时给出 --remote）。")};
+
     // Qt's own help and version options describe themselves in English.
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这些选项的说明。")};
     const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -85,7 +98,8 @@ struct CommandLine
     CommandLine()
     {
         parser.setApplicationDescription(QStringLiteral("把字幕发布到串口线路上的视频字幕叠加设备。"));
-        parser.addOptions({help, version, simulate, script, port, home, layout, monitor, snapshotDir});
+        parser.addOptions({help, version, simulate, script, port, home, layout, monitor, snapshotDir, remote,
+                           remoteTokenFile, headless});
     }
 };
 
@@ -93,6 +107,64 @@ void setIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("captiondesk"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CAPTIONDESK_VERSION));
+}
+
+// The port a desk without a window sends on: the first one --port names, else the one the window
+// last chose, else COM1.
+int headlessPort(const QStringList& portEntries, const ProgramDirs& dirs)
+{
+    for (const QString& entry : portEntries) {
+        int com = 0;
+        QString device;
+        if (PortMap::parseEntry(entry, &com, &device))
+            return com;
+    }
+    const std::optional<int> saved = dirs.savedNumber(QStringLiteral("COM.TXT"));
+    return saved && *saved > 0 ? *saved : 1;
+}
+
+// The line and the server with no window and no display, until SIGTERM.
+int runHeadless(int argc, char** argv, CommandLine& options)
+{
+    QCoreApplication app(argc, argv);
+    setIdentity();
+    QCommandLineParser& parser = options.parser;
+    parser.process(app);
+    if (!parser.isSet(options.remote)) {
+        std::fprintf(stderr, "captiondesk：--headless 需要 --remote 地址:端口\n");
+        return 2;
+    }
+    const ProgramDirs dirs = ProgramDirs::resolve(parser.value(options.home));
+    dirs.ensureSaveDir();
+    PortMap ports;
+    ports.loadFile(dirs.saveFile(QStringLiteral("PORTS.TXT")));
+    for (const QString& entry : parser.values(options.port)) {
+        int com = 0;
+        QString device;
+        if (!PortMap::parseEntry(entry, &com, &device)) {
+            std::fprintf(stderr, "captiondesk：--port 的写法是 COMn=设备，n 为 1 到 12，而不是“%s”\n", qPrintable(entry));
+            return 2;
+        }
+        ports.set(com, device);
+    }
+    QString tokenFile = parser.value(options.remoteTokenFile);
+    QString error;
+    if (tokenFile.isEmpty()) {
+        tokenFile = RemotePanel::defaultTokenFile(dirs);
+        if (!RemoteToken::ensure(tokenFile, &error)) {
+            std::fprintf(stderr, "captiondesk：%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    SystemClock clock;
+    HeadlessDesk desk(ports, dirs, clock, headlessPort(parser.values(options.port), dirs));
+    desk.catchSignals();
+    if (!desk.start(parser.value(options.remote), tokenFile, &error)) {
+        std::fprintf(stderr, "captiondesk：%s\n", qPrintable(error));
+        return 1;
+    }
+    QObject::connect(&desk, &HeadlessDesk::stopped, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
 }
 
 } // namespace
@@ -119,6 +191,9 @@ int main(int argc, char** argv)
             parser.showVersion();
         }
     }
+
+    if (parser.isSet(options.headless))
+        return runHeadless(argc, argv, options);
 
     // A script drives the window without a screen unless one is asked for.
     if (wantsScript(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -230,6 +305,8 @@ int main(int argc, char** argv)
         ScriptPrompter prompter(out);
         Form1 form({prompter, clock, ports, dirs, windowLayout});
         form.load();
+        if (parser.isSet(options.remote))
+            form.remote().startServer(parser.value(options.remote), parser.value(options.remoteTokenFile));
         ScriptRunner runner(form, prompter, out);
         const int status = runner.run(*lines);
         finishSnapshots();
@@ -246,6 +323,8 @@ int main(int argc, char** argv)
     mainWindow = &form;
     prompter.setMainWindow(&form);
     form.load();
+    if (parser.isSet(options.remote))
+        form.remote().startServer(parser.value(options.remote), parser.value(options.remoteTokenFile));
     if (monitorWindow && parser.isSet(monitor))
         monitorWindow->showBeside(&form);
     const int status = app.exec();

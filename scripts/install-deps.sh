@@ -14,7 +14,14 @@ packages=(
   desktop-file-utils      # checks the installed desktop entry
   dpkg-dev file           # the Debian package: its dependencies from the libraries it links
   appstream               # checks the package's metainfo
+  qt6-httpserver-dev libqrencode-dev  # the network API and guest page, and its QR code
+  chromium                # the guest page's test in a real browser
 )
+# The browser test's driver (puppeteer-core) comes from npm. Debian has node and npm as two packages;
+# a node from elsewhere (NodeSource) brings its own npm and must not get Debian's beside it.
+if ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

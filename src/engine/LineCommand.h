@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Outcome.h"
+#include "link/Addressing.h"
 
 #include <QDateTime>
 #include <QString>
@@ -76,3 +77,7 @@ struct CommandReport
 // The report of a command as it stands before it runs: what, who asked, where, since now, and how it
 // ended (for one that never ran: refused, busy, or cancelled while it waited).
 CommandReport reportOf(const LineCommand& command, quint64 id, Outcome outcome);
+
+// A command's target as the status line and the history name it: "广播", "地址 7",
+// "地址队列：3 45 200".
+QString targetText(const AddressTarget& target);

@@ -47,6 +47,12 @@ if command -v appstreamcli >/dev/null && [ -s "${metainfo[0]}" ]; then
   appstreamcli validate --no-net "${metainfo[0]}" >/dev/null && ok || fail "appstreamcli validate ${metainfo[0]}"
 fi
 
+# The desk without a screen as a system service.
+unit=$prefix/lib/systemd/system/captiondesk.service
+[ -s "$unit" ] && ok || fail "lib/systemd/system/captiondesk.service is missing"
+grep -q '^ExecStart=/usr/bin/captiondesk --headless ' "$unit" && grep -q '^KillSignal=SIGTERM$' "$unit" && ok ||
+  fail "the service does not start the program without a screen or stop it with SIGTERM"
+
 desktop=$prefix/share/applications/captiondesk.desktop
 grep -q '^Name=' "$desktop" && grep -q '^Name\[zh_CN\]=' "$desktop" && ok || fail "the desktop entry lacks its English or Chinese name"
 grep -q '^Icon=captiondesk$' "$desktop" && grep -q '^Exec=captiondesk$' "$desktop" && ok || fail "the desktop entry's Icon or Exec"

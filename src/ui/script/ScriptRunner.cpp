@@ -150,6 +150,9 @@ QWidget* ScriptRunner::find(const QString& name) const
         if (widget->window() == &m_form)
             return widget;
     }
+    // The remote window's controls have names of their own, none shared with the main window.
+    if (QWidget* remote = m_form.findChild<QWidget*>(QStringLiteral("RemoteWindow")))
+        return remote->findChild<QWidget*>(name);
     return nullptr;
 }
 

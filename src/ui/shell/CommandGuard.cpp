@@ -14,15 +14,7 @@ CommandGuard::CommandGuard(Lines& lines, std::function<LinePlace()> place, QObje
 
 QString CommandGuard::describe(const AddressTarget& target)
 {
-    if (target.queueCount > 0) {
-        QStringList addresses;
-        for (char a : target.queue)
-            addresses.append(QString::number(quint8(a)));
-        return QStringLiteral("地址队列：") + addresses.join(QLatin1Char(' '));
-    }
-    if (target.target == 0xFF)
-        return QStringLiteral("广播");
-    return QStringLiteral("地址 %1").arg(target.target);
+    return targetText(target);
 }
 
 LineCommand CommandGuard::command(const QString& what) const

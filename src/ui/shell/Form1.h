@@ -39,6 +39,7 @@ class Prompter;
 class QGroupBox;
 class QPushButton;
 class QScrollArea;
+class RemotePanel;
 class ScrollParametersPanel;
 class SecondaryWindow;
 class SendPanel;
@@ -88,6 +89,8 @@ public:
     void addToRundown();
     // Sends a history entry again, as a new command of the operator.
     void resend(const SendRecord& send);
+    // The network server and the guests' messages, in a window of their own.
+    RemotePanel& remote() { return *m_remote; }
     // The report, help and address window.
     Form2* form2() const;
     // The please-wait window of the running command.
@@ -196,6 +199,7 @@ private:
     QPushButton* m_previewButton = nullptr; // opens the preview (full layout)
     QPushButton* m_historyButton = nullptr; // opens the history (full layout)
     HistoryRecorder* m_history = nullptr;   // every command's report, kept
+    RemotePanel* m_remote = nullptr;
     PreviewWindow* m_preview = nullptr;
     std::unique_ptr<WallClock> m_systemClock;
     const WallClock* m_wallClock = nullptr;

@@ -4,6 +4,7 @@
 
 #include "store/StoreDatabase.h"
 #include "ui/shell/HistoryRecorder.h"
+#include "ui/panels/remote/RemotePanel.h"
 
 #include "ui/panels/addressbook/AddressBookPanel.h"
 #include "ui/panels/fontlibrary/FontLibraryDownload.h"
@@ -77,6 +78,12 @@ void Form1::buildLayoutSwitch()
     auto* historyAction = new QAction(QStringLiteral("发送记录"), this);
     addAction(historyAction);
     connect(historyAction, &QAction::triggered, m_history, &HistoryRecorder::showView);
+    m_remote = new RemotePanel(m_lines, [this] { return m_line.place(); }, &m_history->log(), m_services.dirs,
+                               m_services.clock, m_services.prompter, this);
+    auto* remoteAction = new QAction(QStringLiteral("远程与观众留言"), this);
+    remoteAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    addAction(remoteAction);
+    connect(remoteAction, &QAction::triggered, m_remote, &RemotePanel::showAndRaise);
 
     // The window's context menu (a right click on its background or the top bar) and Ctrl+Shift+L.
     auto* group = new QActionGroup(this);

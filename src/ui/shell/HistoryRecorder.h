@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/HistoryLog.h"
 #include "engine/LineCommand.h"
-#include "store/HistoryStore.h"
-#include "store/StoreDatabase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,10 +28,11 @@ public:
     // A row that is no command's report: a scheduled run that was missed.
     void recordSend(const SendRecord& send);
     // The open database, for the rundown; null when it could not be opened.
-    StoreDatabase* database() { return m_history ? &m_db : nullptr; }
+    StoreDatabase* database() { return m_log.database(); }
     // The history view ("发送记录") in a window of its own.
     void showView();
-    HistoryStore* store() { return m_history.get(); }
+    HistoryStore* store() { return m_log.store(); }
+    HistoryLog& log() { return m_log; }
 
     // What the history keeps of a command's report.
     static SendRecord recordOf(const CommandReport& report);
@@ -45,11 +45,12 @@ signals:
 
 private:
     void fail(const StoreError& error);
+    // After a row was kept or not: told once, or the open view shows it.
+    void recorded(const StoreResult<qint64>& id);
 
     Prompter& m_prompter;
     QWidget* m_owner;
-    StoreDatabase m_db;
-    std::unique_ptr<HistoryStore> m_history;
+    HistoryLog m_log;
     QPointer<QWidget> m_window;
     HistoryPanel* m_view = nullptr;
     bool m_told = false;
