@@ -1,6 +1,12 @@
 // captiondesk: publishes captions to the caption overlay devices on a serial line.
 #include "common/Clock.h"
 #include "common/ProgramDirs.h"
+#include "common/WallClock.h"
+#include "imaging/WorkCanvas.h"
+#include "store/RundownStore.h"
+#include "ui/desk/DeskSchedule.h"
+#include "ui/desk/ItemCommands.h"
+#include "ui/shell/CommandGuard.h"
 #include "link/PortMap.h"
 #include "remote/HeadlessDesk.h"
 #include "remote/RemoteToken.h"
@@ -162,6 +168,26 @@ int runHeadless(int argc, char** argv, CommandLine& options)
     if (!desk.start(parser.value(options.remote), tokenFile, &error)) {
         std::fprintf(stderr, "captiondesk：%s\n", qPrintable(error));
         return 1;
+    }
+    // The rundown's schedule, as the window keeps it, on the same line as the server's commands.
+    WorkCanvas canvas;
+    CommandGuard guard(desk.lines(), [&desk] { return desk.choice().place(); });
+    // A scheduled run that could not even be built never reaches the line: its row comes from here.
+    QObject::connect(&guard, &CommandGuard::finished, &desk, [&desk](const CommandReport& report) {
+        if (report.id == 0)
+            desk.history().record(report);
+    });
+    ItemCommands commands(desk.prompter(), dirs, canvas, nullptr, guard);
+    SystemWallClock wall;
+    std::unique_ptr<RundownStore> rundown;
+    std::unique_ptr<DeskSchedule> schedule;
+    if (StoreDatabase* db = desk.history().database()) {
+        rundown = std::make_unique<RundownStore>(*db);
+        schedule = std::make_unique<DeskSchedule>(
+            *rundown, commands, wall, [&desk](const SendRecord& missed) { desk.history().recordSend(missed); },
+            [&desk] { return desk.choice().place(); });
+        schedule->start();
+        QObject::connect(&desk, &HeadlessDesk::stopped, schedule.get(), [&schedule] { schedule->driver().stop(); });
     }
     QObject::connect(&desk, &HeadlessDesk::stopped, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     return app.exec();

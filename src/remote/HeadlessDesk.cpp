@@ -99,7 +99,6 @@ bool HeadlessDesk::start(const QString& addressText, const QString& tokenFile, Q
         return false;
     if (!m_server.start(address->first, address->second, *token, error))
         return false;
-    // The schedule runner starts here, beside the server, on the same line.
     logLine(QStringLiteral("已启动：%1:%2，线路 %3（%4）")
                 .arg(address->first.toString())
                 .arg(m_server.port())

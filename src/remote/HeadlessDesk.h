@@ -41,6 +41,9 @@ public:
     bool start(const QString& address, const QString& tokenFile, QString* error);
     Lines& lines() { return m_lines; }
     RemoteServer& server() { return m_server; }
+    LineChoice& choice() { return m_choice; }
+    HistoryLog& history() { return m_history; }
+    Prompter& prompter() { return m_prompter; }
 
     // Routes SIGTERM and SIGINT to a clean stop through the event loop.
     bool catchSignals();

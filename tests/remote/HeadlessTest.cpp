@@ -4,6 +4,9 @@
 #include "HttpExchange.h"
 
 #include "sim/SimPty.h"
+#include "store/HistoryStore.h"
+#include "store/RundownStore.h"
+#include "store/StoreDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,4 +132,39 @@ TEST_F(HeadlessTest, SigtermCancelsALongCaptionBetweenWrites)
     EXPECT_TRUE(errors.contains(QStringLiteral("cancelled"))) << errors.toStdString();
     // Stopped well before the whole caption went out.
     EXPECT_LT(sim.received().size(), 9 + 4000);
+}
+
+TEST_F(HeadlessTest, TheRundownsScheduleRunsWithoutAScreen)
+{
+    // Every minute, last looked at five and a half minutes ago: the run of this minute goes out,
+    // the ones before it are recorded as missed.
+    const QString path = home.filePath(QStringLiteral("savefiles/captiondesk.sqlite"));
+    {
+        StoreDatabase db(path);
+        ASSERT_TRUE(db.open().ok());
+        RundownStore rundown(db);
+        RundownItem item;
+        item.label = QStringLiteral("甲");
+        item.inputs.text = QStringLiteral("甲");
+        item.schedule = Schedule{ScheduleKind::Interval, Weekdays::all(), QTime(20, 0), 1, QTime(0, 0),
+                                 QTime(23, 59), std::nullopt};
+        ASSERT_TRUE(rundown.insert(item).ok());
+        ASSERT_TRUE(rundown.setLastScheduleCheck(QDateTime::currentDateTimeUtc().addSecs(-330)).ok());
+    }
+    process.setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(start()) << errors.toStdString();
+    ASSERT_TRUE(sim.waitForReceived(11, 5000)) << errors.toStdString();
+    EXPECT_EQ(sim.received().toHex(' ').toUpper().toStdString(), "5A 5B FF 22 00 00 00 00 02 BC D7");
+    EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(errors.split(QLatin1Char('\n')).filter(QStringLiteral(" schedule ")).size(), 1) << errors.toStdString();
+
+    StoreDatabase db(path);
+    ASSERT_TRUE(db.open().ok());
+    HistoryStore history(db);
+    HistoryFilter missed;
+    missed.outcome = SendOutcome::Missed;
+    const StoreResult<qint64> count = history.count(missed);
+    ASSERT_TRUE(count.ok());
+    EXPECT_GE(count.value(), 4);
+    EXPECT_LE(count.value(), 5);
 }
