@@ -28,7 +28,7 @@ public:
 };
 
 // The desk without a screen: the line, the history and the server, with one line on standard error
-// for each command. SIGTERM (or SIGINT) stops the server, cancels the running command between its
+// for each command; main() adds the rundown's schedule on the same line. SIGTERM (or SIGINT) stops the server, cancels the running command between its
 // writes and ends the program once the line is idle.
 class HeadlessDesk : public QObject
 {
