@@ -8,6 +8,7 @@
 #include "link/CaptionEncoding.h"
 #include "link/SerialLink.h"
 #include "send/SendAction.h"
+#include "store/RundownItem.h"
 
 RemoteDesk::RemoteDesk(Lines& lines, std::function<LinePlace()> place, HistoryLog* history, const ProgramDirs& dirs,
                        Clock& clock, QObject* parent)
@@ -56,6 +57,15 @@ std::optional<ApiError> RemoteDesk::sendCaption(const CaptionRequest& request, D
                                                                 : QStringLiteral("（滚动—内置大号字库）"));
     command.target = targetText(plan->to);
     command.summary = plan->summary;
+    // What "重新发送" in the history sends again: the same caption as a rundown item would hold it.
+    RundownItem item;
+    item.kind = RundownKind::ScrollText;
+    item.inputs.text = request.text;
+    item.inputs.size = request.font == SendMode::ScrollSmallFont ? CaptionSize::Small : CaptionSize::Large;
+    item.inputs.append = request.append;
+    item.inputs.autoCloseSeconds = request.autoCloseSeconds;
+    item.target = rundownTargetOf(request.target);
+    command.replay = replayToJson(item);
     // The devices do not answer a scrolling caption.
     command.run = [plan = *plan](LineSession& session) {
         const bool sent = TransmitSendPlan(session.link(), session.clock(), plan);
@@ -71,6 +81,11 @@ std::optional<ApiError> RemoteDesk::sendSwitch(const SwitchRequest& request, Don
     LineCommand command;
     command.what = request.on ? QStringLiteral("恢复字幕") : QStringLiteral("关闭字幕");
     command.target = targetText(request.target);
+    RundownItem item;
+    item.kind = RundownKind::CaptionSwitch;
+    item.inputs.switchOn = request.on;
+    item.target = rundownTargetOf(request.target);
+    command.replay = replayToJson(item);
     // The devices never confirm a caption switch.
     command.run = [request](LineSession& session) {
         return session.result(SendCaptionSwitch(session.link(), request.target, request.on) ? Outcome::Unconfirmed

@@ -85,6 +85,35 @@ QTime timeOf(const QJsonValue& value, const QTime& fallback)
 
 } // namespace
 
+AddressTarget addressTargetOf(const RundownTarget& target)
+{
+    AddressTarget to;
+    switch (target.mode) {
+    case TargetMode::Broadcast: break;
+    case TargetMode::Address: to.target = quint8(target.address); break;
+    case TargetMode::Queue:
+        to.queueCount = quint8(target.queue.size());
+        for (int address : target.queue)
+            to.queue.append(char(address));
+        break;
+    }
+    return to;
+}
+
+RundownTarget rundownTargetOf(const AddressTarget& to)
+{
+    RundownTarget target;
+    if (to.queueCount > 0) {
+        target.mode = TargetMode::Queue;
+        for (char address : to.queue)
+            target.queue.append(quint8(address));
+    } else if (to.target != 0xFF) {
+        target.mode = TargetMode::Address;
+        target.address = to.target;
+    }
+    return target;
+}
+
 QString targetText(const RundownTarget& target)
 {
     switch (target.mode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/Schedule.h"
+#include "link/Addressing.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,6 +35,10 @@ struct RundownTarget
 
     bool operator==(const RundownTarget&) const = default;
 };
+
+// The target as a command's frame carries it, and back.
+AddressTarget addressTargetOf(const RundownTarget& target);
+RundownTarget rundownTargetOf(const AddressTarget& target);
 
 // The target as the history and the status line name it: "广播", "地址 7", "地址队列：3 45 200".
 QString targetText(const RundownTarget& target);

@@ -1,5 +1,6 @@
 // The automation API against one simulated device: each command's bytes on the line, its answer
 // and its history row; the status and the history; every refusal with nothing sent.
+#include "store/RundownItem.h"
 #include "RemoteFixture.h"
 
 #include "engine/LineSession.h"
@@ -63,6 +64,11 @@ TEST_F(RemoteTest, CaptionsGoOutAsTheSendPanelSendsThem)
         EXPECT_EQ(row.command, c.command);
         EXPECT_EQ(row.target, c.target);
         EXPECT_EQ(row.bytes, heard.size());
+        // The row can be sent again from the history, to the same devices.
+        const std::optional<RundownItem> again = replayFromJson(row.replay);
+        ASSERT_TRUE(again.has_value()) << row.replay.toStdString();
+        EXPECT_EQ(again->kind, RundownKind::ScrollText);
+        EXPECT_EQ(targetText(again->target), c.target);
     }
 }
 

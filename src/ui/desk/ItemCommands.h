@@ -22,8 +22,6 @@ class WorkCanvas;
 std::optional<RundownItem> itemFromSend(const SendInputs& in, const AddressTarget& to);
 // The send panel's inputs for an item of one of its kinds; nothing for the others.
 std::optional<SendInputs> sendInputsOf(const RundownItem& item);
-AddressTarget addressTargetOf(const RundownTarget& target);
-RundownTarget rundownTargetOf(const AddressTarget& target);
 // The command in the history's words: "滚动字幕：欢迎光临".
 QString itemCommandWords(const RundownItem& item);
 // A send panel's plan on the line, with its progress for a long transfer.
