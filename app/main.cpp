@@ -334,7 +334,14 @@ int main(int argc, char** argv)
         if (parser.isSet(options.remote))
             form.remote().startServer(parser.value(options.remote), parser.value(options.remoteTokenFile));
         ScriptRunner runner(form, prompter, out);
-        const int status = runner.run(*lines);
+        int status = 0;
+        QObject::connect(&runner, &ScriptRunner::finished, &app, [&app, &status](int result) {
+            status = result;
+            app.quit();
+        });
+        runner.start(*lines);
+        // A `close` line ends the program as closing the window does; else the script's end does.
+        app.exec();
         finishSnapshots();
         return status;
     }

@@ -13,7 +13,7 @@
 #include "remote/RemoteServer.h"
 #include "sim/SimPty.h"
 #include "ui/panels/remote/RemotePanel.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "ui/shell/Form1.h"
 #include "ui/widgets/Controls.h"
 

@@ -4,7 +4,7 @@
 // 65 KB from a device behind a network server, and a connect to a server that drops connection
 // requests. Goal: no stall over 50 ms.
 #include "common/Clock.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "common/ProgramDirs.h"
 #include "content/FontLibrary.h"
 #include "link/PortMap.h"

@@ -7,7 +7,7 @@
 #include "remote/RemoteServer.h"
 #include "sim/SimPty.h"
 #include "ui/panels/remote/RemotePanel.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "ui/script/ScriptPrompter.h"
 #include "ui/script/ScriptRunner.h"
 #include "ui/shell/Form1.h"
@@ -64,7 +64,7 @@ TEST(GuestBrowser, GreetingFromThePhoneApprovedInTheWindow)
     Form1 form({prompter, clock, ports, dirs, WindowLayout::Full});
     form.load();
     ScriptRunner runner(form, prompter, out);
-    ASSERT_EQ(runner.run({QStringLiteral("choose Combo1 1"), QStringLiteral("set RemoteAddress 127.0.0.1:0"),
+    ASSERT_EQ(runScript(runner, {QStringLiteral("choose Combo1 1"), QStringLiteral("set RemoteAddress 127.0.0.1:0"),
                           QStringLiteral("click RemoteStart"), QStringLiteral("set GuestTarget 5")}),
               0)
         << transcript.toStdString();
@@ -89,7 +89,7 @@ TEST(GuestBrowser, GreetingFromThePhoneApprovedInTheWindow)
     EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("祝小王生日快乐！"));
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("127.0.0.1"));
 
-    ASSERT_EQ(runner.run({QStringLiteral("select GuestList 0"), QStringLiteral("show GuestText"),
+    ASSERT_EQ(runScript(runner, {QStringLiteral("select GuestList 0"), QStringLiteral("show GuestText"),
                           QStringLiteral("click GuestApprove")}),
               0)
         << transcript.toStdString();

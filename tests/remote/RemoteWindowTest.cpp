@@ -8,7 +8,7 @@
 #include "remote/RemoteServer.h"
 #include "sim/SimPty.h"
 #include "ui/panels/remote/RemotePanel.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "ui/script/ScriptPrompter.h"
 #include "ui/script/ScriptRunner.h"
 #include "ui/shell/Form1.h"
@@ -37,7 +37,7 @@ protected:
         form->load();
         runner = std::make_unique<ScriptRunner>(*form, prompter, out);
     }
-    int run(const QStringList& lines) { return runner->run(lines); }
+    int run(const QStringList& lines) { return runScript(*runner, lines); }
     GuestBook& guests() { return form->remote().desk().guests(); }
     QTreeWidget* list() const { return form->findChild<QTreeWidget*>(QStringLiteral("GuestList")); }
 

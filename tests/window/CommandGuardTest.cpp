@@ -1,7 +1,7 @@
 // One command talks to the port at a time: while a command waits for the line, the controls that
 // would queue another are disabled, and the window does not close under it.
 #include "common/ProgramDirs.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "link/PortMap.h"
 #include "ui/shell/CommandGuard.h"
 #include "ui/shell/Form1.h"

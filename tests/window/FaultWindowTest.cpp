@@ -1,7 +1,7 @@
 // The main window under faults: a port that fails or stalls, special and oversized settings files,
 // saves that cannot reach the disk, a megabyte pasted into the send editor.
 #include "common/ProgramDirs.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "PictureFiles.h"
 #include "link/PortMap.h"
 #include "ui/panels/send/SendPanel.h"

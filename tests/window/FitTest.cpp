@@ -3,7 +3,7 @@
 // line's whole text can be reached. The registration runs it on 1280 x 720 and 1366 x 768 screens
 // at 96 and 144 dots per inch, and at Qt's own scaling of 1.5 (what a desktop set to 144 dpi gives).
 #include "sim/MonitorWindow.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "ui/shell/StatusLine.h"
 #include "ui/widgets/DialogPrompter.h"
 #include "ui/widgets/Shapes.h"

@@ -1,7 +1,7 @@
 // The window from the keyboard: the layout switch and help keys, Esc and Enter in the secondary
 // window, Tab through the window in reading order, and captions no key changes.
 #include "sim/SimPty.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "ui/widgets/ReadingOrder.h"
 #include "ui/windows/Form2.h"
 

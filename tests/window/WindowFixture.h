@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
-#include "ui/script/LineWait.h"
+#include "LineWait.h"
 #include "common/ProgramDirs.h"
 #include "link/PortMap.h"
 #include "ui/widgets/Controls.h"

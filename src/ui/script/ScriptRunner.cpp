@@ -1,5 +1,6 @@
 #include "ui/script/ScriptRunner.h"
-#include "ui/script/LineWait.h"
+
+#include "engine/Lines.h"
 
 #include "ui/widgets/Controls.h"
 #include "ui/shell/Form1.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -90,39 +92,62 @@ ScriptRunner::ScriptRunner(Form1& form, ScriptPrompter& prompter, QTextStream& o
 {
 }
 
-void ScriptRunner::settleLines()
+void ScriptRunner::start(const QStringList& lines)
 {
-    // A line starts once every command the line before queued has ended, with its boxes answered.
-    settle();
-    waitForLinesIdle(m_form.lines());
-    settle();
+    m_lines = lines;
+    m_next = 0;
+    // What start-up queued (the probe of the restored port) comes before the first line.
+    proceed();
 }
 
-int ScriptRunner::run(const QStringList& lines)
+void ScriptRunner::proceed()
 {
-    // What start-up queued (the probe of the restored port) comes before the first line.
-    settleLines();
-    for (int i = 0; i < lines.size() && !m_closed; ++i) {
-        const QString line = lines.at(i);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
-            continue;
-        QString error;
-        if (!runLine(line, &error)) {
-            m_out << "error line " << (i + 1) << ": " << error << '\n';
-            m_out.flush();
-            return 2;
-        }
-        // A held button keeps its command running until the line that lets it go.
-        if (line.startsWith(QLatin1String("press ")))
-            m_holding = true;
-        else if (line.startsWith(QLatin1String("release ")))
-            m_holding = false;
-        if (m_holding)
-            settle();
-        else
-            settleLines();
+    // A line starts once every command the line before queued has ended, with its boxes answered;
+    // a held button keeps its command running until the line that lets it go.
+    if (!m_holding && m_form.lines().anyBusy()) {
+        m_idleWait = connect(&m_form.lines(), &Lines::busyChanged, this, [this] {
+            if (m_form.lines().anyBusy())
+                return;
+            disconnect(m_idleWait);
+            proceed();
+        });
+        return;
     }
-    return 0;
+    // After what the last action posted (a report, a finished command's steps).
+    QTimer::singleShot(std::exchange(m_delayMs, 0), this, &ScriptRunner::runNext);
+}
+
+void ScriptRunner::runNext()
+{
+    settle();
+    if (m_holding || !m_form.lines().anyBusy()) {
+        while (m_next < m_lines.size() && !m_closed) {
+            const int number = ++m_next;
+            const QString line = m_lines.at(number - 1);
+            if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+                continue;
+            QString error;
+            if (!runLine(line, &error)) {
+                m_out << "error line " << number << ": " << error << '\n';
+                m_out.flush();
+                return finish(2);
+            }
+            if (line.startsWith(QLatin1String("press ")))
+                m_holding = true;
+            else if (line.startsWith(QLatin1String("release ")))
+                m_holding = false;
+            return proceed();
+        }
+        return finish(0);
+    }
+    // Something the settling ran queued a command: wait for it too.
+    proceed();
+}
+
+void ScriptRunner::finish(int status)
+{
+    // Once the caller's loop runs, whatever started the script.
+    QMetaObject::invokeMethod(this, [this, status] { emit finished(status); }, Qt::QueuedConnection);
 }
 
 QWidget* ScriptRunner::find(const QString& name) const
@@ -186,9 +211,7 @@ bool ScriptRunner::runLine(const QString& line, QString* error)
             *error = QStringLiteral("wait takes milliseconds");
             return false;
         }
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
+        m_delayMs = ms;
         return true;
     }
     if (verb == QLatin1String("history")) {
