@@ -33,15 +33,3 @@ LineCommand portProbe(const LinePlace& place)
     return probe;
 }
 
-QString targetText(const AddressTarget& target)
-{
-    if (target.queueCount > 0) {
-        QStringList addresses;
-        for (char a : target.queue)
-            addresses.append(QString::number(quint8(a)));
-        return QStringLiteral("地址队列：") + addresses.join(QLatin1Char(' '));
-    }
-    if (target.target == 0xFF)
-        return QStringLiteral("广播");
-    return QStringLiteral("地址 %1").arg(target.target);
-}

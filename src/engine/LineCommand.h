@@ -78,6 +78,3 @@ struct CommandReport
 // ended (for one that never ran: refused, busy, or cancelled while it waited).
 CommandReport reportOf(const LineCommand& command, quint64 id, Outcome outcome);
 
-// A command's target as the status line and the history name it: "广播", "地址 7",
-// "地址队列：3 45 200".
-QString targetText(const AddressTarget& target);

@@ -4,6 +4,8 @@
 #include "common/TextFile.h"
 #include "link/SerialLink.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 QString BuildQueueString(const QList<AddressEntry>& entries)
@@ -106,4 +108,17 @@ bool SendAddressed(SerialLink& link, const QByteArray& frame, const AddressTarge
         ok = ok && link.WriteBytes(write) && link.DrainOutput();
     link.ClosePort();
     return ok;
+}
+
+QString targetText(const AddressTarget& target)
+{
+    if (target.queueCount > 0) {
+        QStringList addresses;
+        for (char a : target.queue)
+            addresses.append(QString::number(quint8(a)));
+        return QStringLiteral("地址队列：") + addresses.join(QLatin1Char(' '));
+    }
+    if (target.target == 0xFF)
+        return QStringLiteral("广播");
+    return QStringLiteral("地址 %1").arg(target.target);
 }

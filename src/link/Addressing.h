@@ -26,6 +26,10 @@ struct AddressTarget
     QByteArray queue;       // the queued addresses, one byte each, in list order
 };
 
+// A command's target as the status line and the history name it: "广播", "地址 7",
+// "地址队列：3 45 200".
+QString targetText(const AddressTarget& target);
+
 // The checked addresses as three-digit decimal groups ("003045200"); empty when none is checked.
 QString BuildQueueString(const QList<AddressEntry>& entries);
 

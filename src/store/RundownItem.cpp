@@ -1,5 +1,7 @@
 #include "store/RundownItem.h"
 
+#include "store/StoredWords.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,14 +11,8 @@
 
 namespace {
 
-struct KindWords
-{
-    const char* key;
-    const char16_t* text;
-};
-
 // In the order of RundownKind.
-constexpr std::array<KindWords, 9> kKindWords{{
+constexpr std::array<StoredWord, 9> kKindWords{{
     {"scroll-text", u"滚动字幕"},
     {"stored-message", u"图文短信"},
     {"shortcut", u"组合快捷"},
@@ -116,36 +112,22 @@ RundownTarget rundownTargetOf(const AddressTarget& to)
 
 QString targetText(const RundownTarget& target)
 {
-    switch (target.mode) {
-    case TargetMode::Broadcast: return QStringLiteral("广播");
-    case TargetMode::Address: return QStringLiteral("地址 %1").arg(target.address);
-    case TargetMode::Queue: {
-        QStringList addresses;
-        for (int address : target.queue)
-            addresses.append(QString::number(address));
-        return QStringLiteral("地址队列：") + addresses.join(QLatin1Char(' '));
-    }
-    }
-    return QString();
+    return targetText(addressTargetOf(target));
 }
 
 QString rundownKindKey(RundownKind kind)
 {
-    return QLatin1String(kKindWords[size_t(kind)].key);
+    return wordKey(kKindWords, kind);
 }
 
 std::optional<RundownKind> rundownKindFromKey(const QString& key)
 {
-    for (size_t i = 0; i < kKindWords.size(); ++i) {
-        if (key == QLatin1String(kKindWords[i].key))
-            return RundownKind(i);
-    }
-    return std::nullopt;
+    return wordValue<RundownKind>(kKindWords, key);
 }
 
 QString rundownKindText(RundownKind kind)
 {
-    return QString::fromUtf16(kKindWords[size_t(kind)].text);
+    return wordText(kKindWords, kind);
 }
 
 QString targetToJson(const RundownTarget& target)

@@ -1,25 +1,21 @@
 #include "store/SendRecord.h"
 
+#include "store/StoredWords.h"
+
 #include <QTimeZone>
 
 #include <array>
 
 namespace {
 
-struct Words
-{
-    const char* key;
-    const char16_t* text;
-};
-
-constexpr std::array<Words, 4> kSourceWords{{
+constexpr std::array<StoredWord, 4> kSourceWords{{
     {"operator", u"操作员"},
     {"rundown", u"节目单"},
     {"schedule", u"定时"},
     {"network", u"网络"},
 }};
 
-constexpr std::array<Words, 6> kOutcomeWords{{
+constexpr std::array<StoredWord, 6> kOutcomeWords{{
     {"confirmed", u"已确认"},
     {"unconfirmed", u"设备不回复确认"},
     {"failed", u"失败"},
@@ -28,48 +24,36 @@ constexpr std::array<Words, 6> kOutcomeWords{{
     {"missed", u"错过未发送"},
 }};
 
-template <size_t N>
-std::optional<int> indexOfKey(const std::array<Words, N>& words, const QString& key)
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (key == QLatin1String(words[i].key))
-            return int(i);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QString sourceKey(SendSource source)
 {
-    return QLatin1String(kSourceWords[size_t(source)].key);
+    return wordKey(kSourceWords, source);
 }
 
 std::optional<SendSource> sourceFromKey(const QString& key)
 {
-    const std::optional<int> index = indexOfKey(kSourceWords, key);
-    return index ? std::optional(SendSource(*index)) : std::nullopt;
+    return wordValue<SendSource>(kSourceWords, key);
 }
 
 QString sourceText(SendSource source)
 {
-    return QString::fromUtf16(kSourceWords[size_t(source)].text);
+    return wordText(kSourceWords, source);
 }
 
 QString outcomeKey(SendOutcome outcome)
 {
-    return QLatin1String(kOutcomeWords[size_t(outcome)].key);
+    return wordKey(kOutcomeWords, outcome);
 }
 
 std::optional<SendOutcome> outcomeFromKey(const QString& key)
 {
-    const std::optional<int> index = indexOfKey(kOutcomeWords, key);
-    return index ? std::optional(SendOutcome(*index)) : std::nullopt;
+    return wordValue<SendOutcome>(kOutcomeWords, key);
 }
 
 QString outcomeText(SendOutcome outcome)
 {
-    return QString::fromUtf16(kOutcomeWords[size_t(outcome)].text);
+    return wordText(kOutcomeWords, outcome);
 }
 
 QString historyTimeText(const QDateTime& at)

@@ -285,7 +285,7 @@ std::optional<LineCommand> ItemCommands::sendPanelCommand(const RundownItem& ite
     if (!plan)
         return std::nullopt;
     LineCommand command = m_guard.command(itemCommandWords(item));
-    command.target = CommandGuard::describe(plan->to);
+    command.target = targetText(plan->to);
     command.summary = plan->summary;
     command.run = sendPlanRun(*plan);
     return command;
@@ -305,7 +305,7 @@ std::optional<LineCommand> ItemCommands::staticPicture(const RundownItem& item, 
     if (!prepared)
         return std::nullopt;
     LineCommand command = m_guard.command(itemCommandWords(item));
-    command.target = CommandGuard::describe(prepared->to);
+    command.target = targetText(prepared->to);
     command.summary = prepared->summary;
     command.run = [dots = *prepared](LineSession& session) { return runStaticDownload(session, dots); };
     return command;
@@ -315,7 +315,7 @@ std::optional<LineCommand> ItemCommands::captionSwitch(const RundownItem& item)
 {
     const AddressTarget to = addressTargetOf(item.target);
     LineCommand command = m_guard.command(itemCommandWords(item));
-    command.target = CommandGuard::describe(to);
+    command.target = targetText(to);
     command.summary = item.inputs.switchOn ? QStringLiteral("字幕开") : QStringLiteral("字幕关");
     command.run = [to, on = item.inputs.switchOn](LineSession& session) {
         return session.result(SendCaptionSwitch(session.link(), to, on) ? Outcome::Unconfirmed : Outcome::Refused);

@@ -12,11 +12,6 @@ CommandGuard::CommandGuard(Lines& lines, std::function<LinePlace()> place, QObje
     connect(&m_lines, &Lines::busyChanged, this, &CommandGuard::lineBusy);
 }
 
-QString CommandGuard::describe(const AddressTarget& target)
-{
-    return targetText(target);
-}
-
 LineCommand CommandGuard::command(const QString& what) const
 {
     LineCommand c;

@@ -44,9 +44,6 @@ public:
     // Controls left enabled while the command that runs is theirs (a held button).
     void setExempt(QList<QWidget*> controls) { m_exempt = std::move(controls); }
 
-    // "广播", "地址 7", "地址队列：3 45 200".
-    static QString describe(const AddressTarget& target);
-
 signals:
     void finished(const CommandReport& report);
     void busyChanged(bool busy);

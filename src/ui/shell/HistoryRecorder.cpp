@@ -26,11 +26,6 @@ bool HistoryRecorder::open()
     return true;
 }
 
-SendRecord HistoryRecorder::recordOf(const CommandReport& report)
-{
-    return HistoryLog::recordOf(report);
-}
-
 void HistoryRecorder::record(const CommandReport& report)
 {
     // Without a database the log still tells whoever waits for the command's row.

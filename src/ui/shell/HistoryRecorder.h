@@ -34,9 +34,6 @@ public:
     HistoryStore* store() { return m_log.store(); }
     HistoryLog& log() { return m_log; }
 
-    // What the history keeps of a command's report.
-    static SendRecord recordOf(const CommandReport& report);
-
 signals:
     // The history cannot be kept: the database file and why.
     void failed(const QString& path, const QString& reason);

@@ -279,7 +279,7 @@ void AddressBookPanel::ScanDevices()
     if (!to)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(*to);
+    command.target = targetText(*to);
     command.run = [queue = to->queue](LineSession& session) {
         const bool progress = queue.size() > kQuickScanAddresses;
         if (progress)

@@ -326,7 +326,7 @@ void MaintenanceMenu::sendAddressed(const QString& what,
     if (!to)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(*to);
+    command.target = targetText(*to);
     // The devices never confirm a display switch, a restart or an erasure.
     command.run = [send, to = *to](LineSession& session) {
         return session.result(send(session.link(), to) ? Outcome::Unconfirmed : Outcome::Refused);
@@ -381,10 +381,10 @@ void MaintenanceMenu::ShowCaptionInformation()
         return m_context.guard.refused(what);
     if (to->target == kBroadcast) {
         m_context.prompter.critical(QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！"));
-        return m_context.guard.refused(what, CommandGuard::describe(*to));
+        return m_context.guard.refused(what, targetText(*to));
     }
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(*to);
+    command.target = targetText(*to);
     QPointer<MaintenanceMenu> self(this);
     command.run = [self, addressText, address = to->target](LineSession& session) {
         SerialLink& link = session.link();

@@ -171,7 +171,7 @@ void ShortMessagePanel::submit(const QString& what, const std::optional<Prepared
     if (!message)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(message->to);
+    command.target = targetText(message->to);
     command.summary = message->recordText;
     const bool long_ = m_context.line.msOnLine(message->data.size()) >= kProgressAfterMs;
     command.run = [message = *message, long_](LineSession& session) {

@@ -184,7 +184,7 @@ void ScrollParametersPanel::SetScrollParameters()
     if (!to)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(*to);
+    command.target = targetText(*to);
     command.run = [to = *to, block = scrollParametersBlock(*c)](LineSession& session) {
         SerialLink& link = session.link();
         if (!link.OpenPort())

@@ -721,11 +721,11 @@ void SendPanel::SendActionClicked(int button)
     });
     if (!plan) {
         // A refusal after the address was resolved names where it would have gone.
-        m_context.guard.refused(what, target ? CommandGuard::describe(*target) : QString());
+        m_context.guard.refused(what, target ? targetText(*target) : QString());
         return;
     }
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(plan->to);
+    command.target = targetText(plan->to);
     command.summary = plan->summary;
     if (const std::optional<RundownItem> item = itemFromSend(in, plan->to))
         command.replay = replayToJson(*item);

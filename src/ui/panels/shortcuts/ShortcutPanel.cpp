@@ -187,7 +187,7 @@ void ShortcutPanel::save()
     if (!to)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(*to);
+    command.target = targetText(*to);
     command.summary = content.readable;
     const bool progress = m_context.line.msOnLine(content.body.size()) >= kProgressAfterMs;
     command.run = [to = *to, number, size, boot = m_boot->isChecked(), body = content.body,

@@ -388,7 +388,7 @@ void StaticPanel::submitDownload(const QString& what, const std::optional<Static
     if (!prepared)
         return m_context.guard.refused(what);
     LineCommand command = m_context.guard.command(what);
-    command.target = CommandGuard::describe(prepared->to);
+    command.target = targetText(prepared->to);
     command.summary = prepared->summary;
     command.run = [dots = *prepared](LineSession& session) { return runStaticDownload(session, dots); };
     m_context.guard.submit(std::move(command));
