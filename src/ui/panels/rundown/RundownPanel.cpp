@@ -27,6 +27,8 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 // The schedule column shows the next run; the schedule in words and the item's kind are tooltips, so
@@ -276,11 +278,6 @@ void RundownPanel::load(RundownStore* store)
             fail(loaded.error());
     }
     refresh();
-}
-
-bool RundownPanel::keep(const std::function<bool()>& write)
-{
-    return !m_store || write();
 }
 
 void RundownPanel::fail(const StoreError& error)
@@ -568,8 +565,7 @@ void RundownPanel::saveEdits()
         item.inputs.text = m_text->text();
     item.target = *target;
     item.inputs.autoCloseSeconds = seconds;
-    if (schedule != item.schedule)
-        item.schedule = schedule;
+    item.schedule = schedule;
     if (m_store) {
         const StoreResult<void> kept = item.id > 0 ? m_store->save(item) : StoreResult<void>();
         if (!kept.ok())
@@ -628,16 +624,19 @@ void RundownPanel::deleteSelected()
 void RundownPanel::moveSelected(int by)
 {
     const int row = selectedRow();
-    const int to = row + by;
-    if (row < 0 || to < 0 || to >= m_items.size())
-        return;
-    if (m_store && m_items[row].id > 0) {
-        const StoreResult<void> kept = m_store->move(m_items[row].id, to);
+    if (row >= 0 && row + by >= 0 && row + by < m_items.size())
+        moveItem(row, row + by);
+}
+
+void RundownPanel::moveItem(int from, int to)
+{
+    if (m_store && m_items[from].id > 0) {
+        const StoreResult<void> kept = m_store->move(m_items[from].id, to);
         if (!kept.ok())
             fail(kept.error());
     }
     const qint64 lastId = m_lastTaken >= 0 ? m_items[m_lastTaken].id : 0;
-    m_items.move(row, to);
+    m_items.move(from, to);
     if (lastId)
         m_lastTaken = rowOf(lastId);
     refresh();
@@ -646,31 +645,22 @@ void RundownPanel::moveSelected(int by)
 
 void RundownPanel::listReordered()
 {
-    // The view moved a row: find where the dragged item landed and keep that order.
+    // The view moved one row. Between the first and the last place where its order and ours differ,
+    // the moved item stands at one end: at the first when it went up, at the last when it went down.
     QList<qint64> order;
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         order.append(m_list->topLevelItem(row)->data(0, Qt::UserRole).toLongLong());
-    for (int row = 0; row < order.size() && row < m_items.size(); ++row) {
-        if (order[row] == m_items[row].id)
-            continue;
-        // The first difference is either the moved item arriving or the gap it left.
-        const int from = rowOf(order[row]);
-        const bool arrived = from > row && (row + 1 >= order.size() || order[row + 1] == m_items[row].id);
-        const qint64 moved = arrived ? order[row] : m_items[row].id;
-        const int to = int(order.indexOf(moved));
-        const int at = rowOf(moved);
-        if (m_store && moved > 0) {
-            const StoreResult<void> kept = m_store->move(moved, to);
-            if (!kept.ok())
-                fail(kept.error());
-        }
-        const qint64 lastId = m_lastTaken >= 0 ? m_items[m_lastTaken].id : 0;
-        m_items.move(at, to);
-        if (lastId)
-            m_lastTaken = rowOf(lastId);
-        break;
-    }
-    refresh();
+    int first = 0, last = int(order.size()) - 1;
+    while (first <= last && order[first] == m_items[first].id)
+        ++first;
+    while (last >= first && order[last] == m_items[last].id)
+        --last;
+    if (first >= last || order.size() != m_items.size())
+        return refresh();
+    if (order[first] == m_items[last].id)
+        moveItem(last, first);
+    else
+        moveItem(first, last);
 }
 
 bool RundownPanel::eventFilter(QObject* watched, QEvent* event)

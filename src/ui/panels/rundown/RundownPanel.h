@@ -8,7 +8,6 @@
 #include <QList>
 #include <QTimer>
 
-#include <functional>
 
 class ItemCommands;
 class QCheckBox;
@@ -81,11 +80,12 @@ private:
     void duplicateSelected();
     void deleteSelected();
     void moveSelected(int by);
+    // Moves an item in the list and in the database; the selection follows it.
+    void moveItem(int from, int to);
     void listReordered();
     void markOnAir(const RundownItem& item);
     int selectedRow() const;
     int rowOf(qint64 id) const;
-    bool keep(const std::function<bool()>& write);
     void fail(const StoreError& error);
     QString nextRunText(const RundownItem& item) const;
 
